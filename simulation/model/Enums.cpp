@@ -1,0 +1,1 @@
+#include "simulation/model/Enums.h"
