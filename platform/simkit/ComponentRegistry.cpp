@@ -1,0 +1,10 @@
+#include "ComponentRegistry.h"
+
+namespace simkit {
+
+ComponentRegistry& ComponentRegistry::Instance() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+}  // namespace simkit

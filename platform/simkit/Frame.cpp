@@ -1,0 +1,426 @@
+#include "Frame.h"
+
+#include <cstring>
+
+#include "AssetId.h"
+#include "FrameSerializer.h"
+
+namespace simkit {
+
+namespace {
+
+constexpr int32_t Align8(int64_t n) { return static_cast<int32_t>((n + 7) & ~int64_t{7}); }
+
+// Sizes beyond what an int32 offset can address stop at construction, not at a later write.
+int32_t CheckedSize(int64_t bytes) {
+  if (bytes > (int64_t{1} << 30)) throw SimulationError("frame layout too large: capacities exceed 1 GiB");
+  return static_cast<int32_t>(bytes);
+}
+
+}  // namespace
+
+FrameLayout::FrameLayout(const KitSettings& settings, const GlobalsLayout& globals) : Globals(globals) {
+  if (settings.EntityCapacity <= 0 || settings.HeapBytes < 16 || globals.Size <= 0 || !globals.Serialize)
+    throw SimulationError("invalid frame settings");
+  EntityCapacity = settings.EntityCapacity;
+  HeapBytes = Align8(settings.HeapBytes);
+  int64_t offset = 8;  // header
+  EntitiesOffset = static_cast<int32_t>(offset);
+  offset += int64_t{8} * EntityCapacity;
+  size_t serialized = 8 + int64_t{8} * EntityCapacity;
+  for (const TypeEntry& type : ComponentRegistry::Instance().Components()) {
+    Store s{};
+    s.Capacity = settings.CapacityOf(type.Name);
+    if (s.Capacity < 0) throw SimulationError("negative capacity for " + type.Name);
+    s.Size = type.Size;
+    s.Header = CheckedSize(offset);
+    offset += 8;
+    s.Sparse = CheckedSize(offset);
+    offset += int64_t{4} * EntityCapacity;
+    s.Dense = CheckedSize(offset);
+    offset = Align8(offset + int64_t{4} * s.Capacity);
+    s.Data = CheckedSize(offset);
+    offset += int64_t{s.Size} * s.Capacity;
+    serialized += 4 + static_cast<size_t>(s.Capacity) * (4 + s.Size);
+    Stores.push_back(s);
+  }
+  GlobalsOffset = CheckedSize(Align8(offset));
+  offset = Align8(GlobalsOffset + int64_t{globals.Size});
+  HeapOffset = CheckedSize(offset);
+  BlockBytes = CheckedSize(offset + HeapBytes);
+  // Each heap block adds 12 bytes of description to at most its own size in elements.
+  MaxSerializedBytes = serialized + globals.Size + 4 + static_cast<size_t>(HeapBytes) * 3;
+}
+
+Frame::Frame(std::shared_ptr<const FrameLayout> layout) : layout_(std::move(layout)) {
+  block_ = std::make_unique<uint64_t[]>(static_cast<size_t>(layout_->BlockBytes) / 8);  // zeroed
+  for (size_t s = 0; s < layout_->Stores.size(); ++s) storeHeader(static_cast<int32_t>(s)).Capacity = layout_->Stores[s].Capacity;
+  ResetHeap();
+}
+
+void Frame::CopyFrom(const Frame& other) {
+  if (other.layout_.get() != layout_.get() && other.layout_->BlockBytes != layout_->BlockBytes)
+    throw SimulationError("copy between frames of different layouts");
+  std::memcpy(block_.get(), other.block_.get(), static_cast<size_t>(layout_->BlockBytes));
+}
+
+const char* Frame::ComponentName(int32_t store) const {
+  return ComponentRegistry::Instance().Components()[store].Name.c_str();
+}
+
+// ---- entities
+
+bool Frame::Exists(EntityRef entity) const {
+  if (entity.Version == 0 || static_cast<uint32_t>(entity.Index) >= static_cast<uint32_t>(layout_->EntityCapacity)) return false;
+  const EntitySlot& slot = slots()[entity.Index];
+  return slot.State == Live && slot.Version == entity.Version;
+}
+
+EntityRef Frame::Create() {
+  FrameMetaData& meta = Meta();
+  const int32_t index = meta.FirstFreeSlot;
+  if (index >= layout_->EntityCapacity)
+    throw SimulationError("entity capacity of " + std::to_string(layout_->EntityCapacity) + " exceeded");
+  EntitySlot& slot = slots()[index];
+  if (slot.Version == 0) slot.Version = 1;
+  slot.State = Live;
+  meta.LiveEntities += 1;
+  meta.CreatedTotal += 1;
+  meta.UsedSlots = std::max(meta.UsedSlots, index + 1);
+  int32_t next = index + 1;
+  while (next < meta.UsedSlots && slots()[next].State != Free) ++next;
+  meta.FirstFreeSlot = next;
+  return EntityRef{index, slot.Version};
+}
+
+bool Frame::Destroy(EntityRef entity) {
+  if (!Exists(entity)) return false;
+  for (size_t s = 0; s < layout_->Stores.size(); ++s) RemoveRaw(static_cast<int32_t>(s), entity);
+  EntitySlot& slot = slots()[entity.Index];
+  slot.Version = slot.Version == INT32_MAX ? 1 : slot.Version + 1;
+  slot.State = PendingFree;
+  FrameMetaData& meta = Meta();
+  meta.LiveEntities -= 1;
+  meta.PendingFree += 1;
+  meta.DestroyedTotal += 1;
+  return true;
+}
+
+void Frame::EndOfTick() {
+  FrameMetaData& meta = Meta();
+  if (meta.PendingFree == 0) return;
+  EntitySlot* s = slots();
+  for (int32_t i = 0; i < meta.UsedSlots; ++i) {
+    if (s[i].State != PendingFree) continue;
+    s[i].State = Free;
+    meta.FirstFreeSlot = std::min(meta.FirstFreeSlot, i);
+  }
+  meta.PendingFree = 0;
+}
+
+// ---- components
+
+void* Frame::AddRaw(int32_t store, EntityRef entity) {
+  if (!Exists(entity)) throw SimulationError(std::string("adding ") + ComponentName(store) + " to an entity that does not exist");
+  const FrameLayout::Store& layout = layout_->Stores[store];
+  int32_t* map = sparse(store);
+  if (map[entity.Index] != 0) return rawData(store) + static_cast<size_t>(map[entity.Index] - 1) * layout.Size;
+  StoreHeader& h = storeHeader(store);
+  if (h.Count >= layout.Capacity)
+    throw SimulationError(std::string("component store ") + ComponentName(store) + " is full (capacity " +
+                          std::to_string(layout.Capacity) + ")");
+  int32_t* d = dense(store);
+  const int32_t at = static_cast<int32_t>(std::lower_bound(d, d + h.Count, entity.Index) - d);
+  uint8_t* bytes = rawData(store);
+  const size_t size = static_cast<size_t>(layout.Size);
+  std::memmove(d + at + 1, d + at, sizeof(int32_t) * (h.Count - at));
+  std::memmove(bytes + (at + 1) * size, bytes + at * size, size * (h.Count - at));
+  for (int32_t i = at + 1; i <= h.Count; ++i) map[d[i]] = i + 1;
+  d[at] = entity.Index;
+  map[entity.Index] = at + 1;
+  h.Count += 1;
+  std::memset(bytes + at * size, 0, size);
+  return bytes + at * size;
+}
+
+bool Frame::RemoveRaw(int32_t store, EntityRef entity) {
+  if (!Exists(entity)) return false;
+  const int32_t slot = sparse(store)[entity.Index];
+  if (slot == 0) return false;
+  RemoveAt(store, slot - 1);
+  return true;
+}
+
+void Frame::RemoveAt(int32_t store, int32_t at) {
+  const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
+  StoreHeader& h = storeHeader(store);
+  int32_t* map = sparse(store);
+  int32_t* d = dense(store);
+  uint8_t* bytes = rawData(store);
+  map[d[at]] = 0;
+  std::memmove(d + at, d + at + 1, sizeof(int32_t) * (h.Count - at - 1));
+  std::memmove(bytes + at * size, bytes + (at + 1) * size, size * (h.Count - at - 1));
+  h.Count -= 1;
+  for (int32_t i = at; i < h.Count; ++i) map[d[i]] = i + 1;
+  d[h.Count] = 0;
+  std::memset(bytes + h.Count * size, 0, size);
+}
+
+// ---- heap: first-fit over blocks that tile the whole heap; free blocks are always coalesced, so
+// the heap's state is a function of its allocated blocks alone.
+
+void Frame::ResetHeap() {
+  std::memset(heap(), 0, static_cast<size_t>(layout_->HeapBytes));
+  auto* first = reinterpret_cast<BlockHeader*>(heap());
+  first->Size = layout_->HeapBytes;
+  first->Tag = 0;
+}
+
+Ptr Frame::AllocateListRaw(int32_t type, int32_t capacity, int32_t elementSize) {
+  if (capacity < 0) throw SimulationError("negative list capacity");
+  const int64_t need = Align8(int64_t{sizeof(BlockHeader)} + sizeof(ListHeader) + int64_t{capacity} * elementSize);
+  uint8_t* base = heap();
+  for (int32_t offset = 0; offset < layout_->HeapBytes;) {
+    auto* b = reinterpret_cast<BlockHeader*>(base + offset);
+    if (b->Tag == 0 && b->Size >= need) {
+      const int32_t rest = b->Size - static_cast<int32_t>(need);
+      if (rest >= 16) {
+        auto* tail = reinterpret_cast<BlockHeader*>(base + offset + need);
+        tail->Size = rest;
+        tail->Tag = 0;
+        b->Size = static_cast<int32_t>(need);
+      }
+      b->Tag = type + 1;
+      auto* list = reinterpret_cast<ListHeader*>(b + 1);
+      list->Count = 0;
+      list->Capacity = capacity;
+      return Ptr{offset + static_cast<int32_t>(sizeof(BlockHeader))};
+    }
+    offset += b->Size;
+  }
+  throw SimulationError("frame heap of " + std::to_string(layout_->HeapBytes) + " bytes is full");
+}
+
+void Frame::FreeBlock(Ptr ptr) {
+  if (ptr.IsNull()) return;
+  uint8_t* base = heap();
+  // Walk to the block, remembering the one before it for coalescing.
+  int32_t previous = -1;
+  int32_t offset = 0;
+  const int32_t target = ptr.Offset - static_cast<int32_t>(sizeof(BlockHeader));
+  while (offset < layout_->HeapBytes && offset < target) {
+    previous = offset;
+    offset += reinterpret_cast<BlockHeader*>(base + offset)->Size;
+  }
+  auto* b = reinterpret_cast<BlockHeader*>(base + offset);
+  if (offset != target || b->Tag == 0) throw SimulationError("freeing a heap block that is not allocated");
+  std::memset(b + 1, 0, static_cast<size_t>(b->Size) - sizeof(BlockHeader));
+  b->Tag = 0;
+  const int32_t next = offset + b->Size;
+  if (next < layout_->HeapBytes) {
+    auto* n = reinterpret_cast<BlockHeader*>(base + next);
+    if (n->Tag == 0) {
+      b->Size += n->Size;
+      std::memset(n, 0, sizeof(BlockHeader));
+    }
+  }
+  if (previous >= 0) {
+    auto* p = reinterpret_cast<BlockHeader*>(base + previous);
+    if (p->Tag == 0) {
+      p->Size += b->Size;
+      std::memset(b, 0, sizeof(BlockHeader));
+    }
+  }
+}
+
+ListHeader* Frame::ListHeaderAt(Ptr ptr, int32_t type) {
+  if (ptr.IsNull()) return nullptr;
+  const int32_t offset = ptr.Offset - static_cast<int32_t>(sizeof(BlockHeader));
+  if (offset < 0 || ptr.Offset + static_cast<int32_t>(sizeof(ListHeader)) > layout_->HeapBytes || (offset & 7) != 0)
+    throw SimulationError("heap pointer out of range");
+  auto* b = reinterpret_cast<BlockHeader*>(heap() + offset);
+  if (b->Tag != type + 1) throw SimulationError("heap pointer does not address a list of this type");
+  return reinterpret_cast<ListHeader*>(b + 1);
+}
+
+int32_t Frame::HeapBytesInUse() const {
+  int32_t used = 0;
+  for (int32_t offset = 0; offset < layout_->HeapBytes;) {
+    auto* b = reinterpret_cast<const BlockHeader*>(heap() + offset);
+    if (b->Tag != 0) used += b->Size;
+    offset += b->Size;
+  }
+  return used;
+}
+
+// ---- snapshots
+
+namespace {
+
+void StreamInt(FrameSerializer& s, int32_t& v) { s.Bytes(&v, sizeof v); }
+
+}  // namespace
+
+size_t Frame::Serialize(std::vector<uint8_t>& out) const {
+  if (out.size() < layout_->MaxSerializedBytes) out.resize(layout_->MaxSerializedBytes);
+  FrameSerializer s = FrameSerializer::ForWriting(out.data(), out.size());
+  // Writing never changes the frame; the serializer takes mutable references for both directions.
+  Frame& self = const_cast<Frame&>(*this);
+  StreamInt(s, self.header().Number);
+  int32_t used = Meta().UsedSlots;
+  StreamInt(s, used);
+  s.Bytes(self.slots(), sizeof(EntitySlot) * static_cast<size_t>(used));
+  const auto& types = ComponentRegistry::Instance().Components();
+  for (size_t store = 0; store < layout_->Stores.size(); ++store) {
+    const int32_t st = static_cast<int32_t>(store);
+    StreamInt(s, self.storeHeader(st).Count);
+    const int32_t count = storeHeader(st).Count;
+    int32_t* d = self.dense(st);
+    uint8_t* bytes = self.rawData(st);
+    const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
+    for (int32_t i = 0; i < count; ++i) {
+      StreamInt(s, d[i]);
+      types[store].Serialize(bytes + i * size, s);
+    }
+  }
+  layout_->Globals.Serialize(self.GlobalsData(), s);
+  // Heap: the number of allocated blocks, then each block's offset, size and type, its list's count
+  // and capacity, and its elements.
+  const auto& elements = ComponentRegistry::Instance().ListElements();
+  uint8_t* base = self.heap();
+  int32_t blocks = 0;
+  for (int32_t offset = 0; offset < layout_->HeapBytes;) {
+    auto* b = reinterpret_cast<BlockHeader*>(base + offset);
+    blocks += b->Tag != 0;
+    offset += b->Size;
+  }
+  StreamInt(s, blocks);
+  for (int32_t offset = 0; offset < layout_->HeapBytes;) {
+    auto* b = reinterpret_cast<BlockHeader*>(base + offset);
+    if (b->Tag != 0) {
+      int32_t at = offset;
+      StreamInt(s, at);
+      StreamInt(s, b->Size);
+      StreamInt(s, b->Tag);
+      auto* list = reinterpret_cast<ListHeader*>(b + 1);
+      StreamInt(s, list->Count);
+      StreamInt(s, list->Capacity);
+      const TypeEntry& type = elements[b->Tag - 1];
+      uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
+      for (int32_t i = 0; i < list->Count; ++i) type.Serialize(e + static_cast<size_t>(i) * type.Size, s);
+    }
+    offset += b->Size;
+  }
+  if (s.Failed()) throw SimulationError(s.Error());
+  return s.Position();
+}
+
+std::vector<uint8_t> Frame::Serialize() const {
+  std::vector<uint8_t> out;
+  out.resize(Serialize(out));
+  return out;
+}
+
+uint64_t Frame::CalculateChecksum() const {
+  const size_t size = Serialize(scratch_);
+  return Hash64(scratch_.data(), size);
+}
+
+std::string Frame::Load(std::span<const uint8_t> bytes) {
+  std::string error = LoadInto(bytes);
+  if (!error.empty()) {
+    std::memset(block_.get(), 0, static_cast<size_t>(layout_->BlockBytes));
+    for (size_t s = 0; s < layout_->Stores.size(); ++s) storeHeader(static_cast<int32_t>(s)).Capacity = layout_->Stores[s].Capacity;
+    ResetHeap();
+  }
+  return error;
+}
+
+std::string Frame::LoadInto(std::span<const uint8_t> bytes) {
+  std::memset(block_.get(), 0, static_cast<size_t>(layout_->BlockBytes));
+  FrameSerializer s = FrameSerializer::ForReading(bytes.data(), bytes.size());
+  StreamInt(s, header().Number);
+  int32_t used = 0;
+  StreamInt(s, used);
+  if (used < 0 || used > layout_->EntityCapacity) return "frame snapshot: entity table larger than this frame's capacity";
+  s.Bytes(slots(), sizeof(EntitySlot) * static_cast<size_t>(used));
+  for (int32_t i = 0; i < used; ++i) {
+    if (slots()[i].State < Free || slots()[i].State > PendingFree || slots()[i].Version < 0)
+      return "frame snapshot: bad entity slot " + std::to_string(i);
+  }
+  const auto& types = ComponentRegistry::Instance().Components();
+  for (size_t store = 0; store < layout_->Stores.size(); ++store) {
+    const int32_t st = static_cast<int32_t>(store);
+    StoreHeader& h = storeHeader(st);
+    h.Capacity = layout_->Stores[store].Capacity;
+    int32_t count = 0;
+    StreamInt(s, count);
+    if (count < 0 || count > h.Capacity) return "frame snapshot: store " + types[store].Name + " beyond its capacity";
+    int32_t* d = dense(st);
+    int32_t* map = sparse(st);
+    uint8_t* data = rawData(st);
+    const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t index = -1;
+      StreamInt(s, index);
+      if (index < 0 || index >= used || slots()[index].State != Live || (i > 0 && index <= d[i - 1]))
+        return "frame snapshot: store " + types[store].Name + " names an entity that is not live";
+      d[i] = index;
+      map[index] = i + 1;
+      types[store].Serialize(data + i * size, s);
+    }
+    h.Count = count;
+  }
+  layout_->Globals.Serialize(GlobalsData(), s);
+  // Heap blocks, in ascending offsets; free blocks fill the gaps between them.
+  const auto& elements = ComponentRegistry::Instance().ListElements();
+  int32_t blocks = 0;
+  StreamInt(s, blocks);
+  if (blocks < 0 || blocks > layout_->HeapBytes / 16) return "frame snapshot: bad heap block count";
+  uint8_t* base = heap();
+  int32_t end = 0;
+  auto fillFree = [&](int32_t from, int32_t to) {
+    if (to > from) *reinterpret_cast<BlockHeader*>(base + from) = BlockHeader{to - from, 0};
+  };
+  for (int32_t k = 0; k < blocks && !s.Failed(); ++k) {
+    int32_t offset = 0, size = 0, tag = 0, count = 0, capacity = 0;
+    StreamInt(s, offset);
+    StreamInt(s, size);
+    StreamInt(s, tag);
+    StreamInt(s, count);
+    StreamInt(s, capacity);
+    if (offset < end || (offset & 7) || size < 16 || (size & 7) || size > layout_->HeapBytes - offset ||
+        tag < 1 || tag > static_cast<int32_t>(elements.size()))
+      return "frame snapshot: bad heap block";
+    const TypeEntry& type = elements[tag - 1];
+    if (capacity < 0 || count < 0 || count > capacity ||
+        int64_t{capacity} * type.Size + 16 > size)
+      return "frame snapshot: bad heap list";
+    if (offset - end > 0 && offset - end < 16) return "frame snapshot: heap gap too small";
+    fillFree(end, offset);
+    *reinterpret_cast<BlockHeader*>(base + offset) = BlockHeader{size, tag};
+    auto* list = reinterpret_cast<ListHeader*>(base + offset + sizeof(BlockHeader));
+    list->Count = count;
+    list->Capacity = capacity;
+    uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
+    for (int32_t i = 0; i < count; ++i) type.Serialize(e + static_cast<size_t>(i) * type.Size, s);
+    end = offset + size;
+  }
+  if (end < layout_->HeapBytes && layout_->HeapBytes - end < 16 && end != 0) return "frame snapshot: heap tail too small";
+  fillFree(end, layout_->HeapBytes);
+  if (s.Failed()) return "frame snapshot: " + s.Error();
+  if (s.Position() != bytes.size()) return "frame snapshot: trailing bytes";
+  // The entity bookkeeping must agree with the table it describes.
+  const FrameMetaData& meta = Meta();
+  int32_t live = 0, pending = 0, firstFree = used;
+  for (int32_t i = used - 1; i >= 0; --i) {
+    live += slots()[i].State == Live;
+    pending += slots()[i].State == PendingFree;
+    if (slots()[i].State == Free) firstFree = i;
+  }
+  if (meta.UsedSlots != used || meta.LiveEntities != live || meta.PendingFree != pending || meta.FirstFreeSlot != firstFree)
+    return "frame snapshot: entity bookkeeping does not match the entity table";
+  return {};
+}
+
+}  // namespace simkit

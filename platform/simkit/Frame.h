@@ -1,0 +1,272 @@
+#pragma once
+// A frame: the whole state of a match at one tick, in one contiguous block.
+//
+// Block layout (offsets fixed by the FrameLayout, the same for every frame of a match):
+//   header     frame number
+//   entities   one slot per entity index: version and state
+//   stores     per component type, in registration order: count, the entity-index -> slot map,
+//              the slots' entity indices (ascending) and the components themselves
+//   globals    the game's global record (the kit's own fields at offsets the game declares)
+//   heap       blocks addressed by offset (Ptr, 0 = null); each block is a list of one element type
+// Copying a frame is one copy of the block. Serializing writes, in order: the frame number, the
+// entity table, the stores, the globals, then the heap block by block (free space skipped);
+// loading reads the same and rebuilds the maps, so load(save(f)) reproduces f byte for byte. The
+// checksum is xxHash64 of the serialized bytes.
+//
+// Entities: a new entity takes the lowest free slot. Destroying one removes its components and
+// bumps its slot's version at once, so it is invisible to every query; the slot itself becomes
+// free at the end of the tick. Components of a type are always visited in ascending entity index.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AssetRef.h"
+#include "ComponentRegistry.h"
+#include "EntityRef.h"
+#include "FP.h"
+#include "HeapList.h"
+#include "KitSettings.h"
+#include "RNGSession.h"
+#include "SimulationError.h"
+#include "ValueTypes.h"
+
+namespace simkit {
+
+class FrameContext;
+
+// Where the kit's own fields lie inside the game's globals record.
+struct GlobalsLayout {
+  int32_t Size = 0;
+  int32_t Map = -1;
+  int32_t DeltaTime = -1;
+  int32_t NavMeshRegions = -1;
+  int32_t RngSession = -1;
+  int32_t FrameMetaData = -1;
+  int32_t Systems = -1;
+  int32_t PhysicsSettings = -1;
+  SerializeFn Serialize = nullptr;
+};
+
+class FrameLayout {
+ public:
+  // Lays out every component type registered so far.
+  FrameLayout(const KitSettings& settings, const GlobalsLayout& globals);
+
+  struct Store {
+    int32_t Header;  // StoreHeader
+    int32_t Sparse;  // int32[EntityCapacity]: slot + 1, 0 = none
+    int32_t Dense;   // int32[Capacity]: entity index of each slot, ascending
+    int32_t Data;    // components, Size bytes each
+    int32_t Capacity;
+    int32_t Size;
+  };
+
+  int32_t EntityCapacity;
+  int32_t HeapBytes;
+  int32_t EntitiesOffset;
+  std::vector<Store> Stores;
+  int32_t GlobalsOffset;
+  int32_t HeapOffset;
+  int32_t BlockBytes;
+  GlobalsLayout Globals;
+  // Largest possible serialized size (every slot, store and heap byte in use).
+  size_t MaxSerializedBytes;
+};
+
+class Frame {
+ public:
+  explicit Frame(std::shared_ptr<const FrameLayout> layout);
+  virtual ~Frame() = default;
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  const FrameLayout& Layout() const { return *layout_; }
+  const std::shared_ptr<const FrameLayout>& SharedLayout() const { return layout_; }
+  FrameContext* Context() const { return context_; }
+  void SetContext(FrameContext* context) { context_ = context; }
+
+  // Copies another frame of the same layout over this one.
+  void CopyFrom(const Frame& other);
+
+  int32_t Number() const { return header().Number; }
+  void SetNumber(int32_t number) { header().Number = number; }
+
+  // ---- entities
+  EntityRef Create();
+  // False when the entity does not exist (already destroyed, or none).
+  bool Destroy(EntityRef entity);
+  bool Exists(EntityRef entity) const;
+  // Frees the slots of the entities destroyed during the tick.
+  void EndOfTick();
+  int32_t EntityCount() const { return Meta().LiveEntities; }
+
+  // ---- components
+  template <class T>
+  bool Has(EntityRef entity) const {
+    return Exists(entity) && sparse(StoreOf<T>())[entity.Index] != 0;
+  }
+  // The entity's component, or null.
+  template <class T>
+  T* TryGet(EntityRef entity) {
+    if (!Exists(entity)) return nullptr;
+    int32_t slot = sparse(StoreOf<T>())[entity.Index];
+    return slot == 0 ? nullptr : data<T>(StoreOf<T>()) + (slot - 1);
+  }
+  template <class T>
+  const T* TryGet(EntityRef entity) const {
+    return const_cast<Frame*>(this)->TryGet<T>(entity);
+  }
+  // The entity's component; a missing one stops the match.
+  template <class T>
+  T& Get(EntityRef entity) {
+    if (T* c = TryGet<T>(entity)) return *c;
+    throw SimulationError(std::string("entity has no ") + ComponentName(StoreOf<T>()));
+  }
+  // Adds the component, or overwrites the one the entity has.
+  template <class T>
+  T& Add(EntityRef entity, const T& value = T{}) {
+    T& c = *static_cast<T*>(AddRaw(StoreOf<T>(), entity));
+    c = value;
+    return c;
+  }
+  // False when the entity had none.
+  template <class T>
+  bool Remove(EntityRef entity) {
+    return RemoveRaw(StoreOf<T>(), entity);
+  }
+  template <class T>
+  int32_t Count() const {
+    return storeHeader(StoreOf<T>()).Count;
+  }
+  // Calls fn(EntityRef, T&) for every component of the type in ascending entity index. Entities
+  // created or destroyed by fn are seen or skipped by their index, as a fresh walk would.
+  template <class T, class F>
+  void ForEach(F&& fn) {
+    const int32_t store = StoreOf<T>();
+    int32_t last = -1;
+    int32_t i = 0;
+    for (;;) {
+      const int32_t count = storeHeader(store).Count;
+      const int32_t* dense = this->dense(store);
+      if (i >= count || dense[i] <= last || (i > 0 && dense[i - 1] > last))
+        i = static_cast<int32_t>(std::upper_bound(dense, dense + count, last) - dense);
+      if (i >= count) return;
+      last = dense[i];
+      fn(EntityRef{last, slots()[last].Version}, data<T>(store)[i]);
+      ++i;
+    }
+  }
+
+  // ---- heap
+  template <class T>
+  ListPtr<T> AllocateList(int32_t capacity) {
+    const int32_t type = ListElementTypeId<T>::Value;
+    if (type < 0) throw SimulationError("list element type not registered");
+    return ListPtr<T>{AllocateListRaw(type, capacity, sizeof(T))};
+  }
+  // Frees the list and sets the pointer to null; a null pointer is left alone.
+  template <class T>
+  void FreeList(ListPtr<T>& list) {
+    FreeBlock(list.Value);
+    list = {};
+  }
+  // A view of the list; an invalid view (count 0, adds refused) for null.
+  template <class T>
+  HeapList<T> ResolveList(ListPtr<T> list) {
+    return HeapList<T>(ListHeaderAt(list.Value, ListElementTypeId<T>::Value));
+  }
+  int32_t HeapBytesInUse() const;
+
+  // ---- globals and the kit's fields inside them
+  uint8_t* GlobalsData() { return block() + layout_->GlobalsOffset; }
+  const uint8_t* GlobalsData() const { return block() + layout_->GlobalsOffset; }
+  AssetRefMap& Map() { return kitField<AssetRefMap>(layout_->Globals.Map); }
+  FP& DeltaTime() { return kitField<FP>(layout_->Globals.DeltaTime); }
+  RNGSession& Rng() { return kitField<RNGSession>(layout_->Globals.RngSession); }
+  BitSet256& SystemBits() { return kitField<BitSet256>(layout_->Globals.Systems); }
+  FrameMetaData& Meta() { return kitField<FrameMetaData>(layout_->Globals.FrameMetaData); }
+  const FrameMetaData& Meta() const { return const_cast<Frame*>(this)->Meta(); }
+
+  // ---- snapshots
+  // Writes the serialized frame into `out` (resized to fit) and returns its size.
+  size_t Serialize(std::vector<uint8_t>& out) const;
+  std::vector<uint8_t> Serialize() const;
+  // Replaces this frame's state with a serialized one; an error text (nothing changed... the frame
+  // is left zeroed) when the bytes are not a frame of this layout.
+  std::string Load(std::span<const uint8_t> bytes);
+  uint64_t CalculateChecksum() const;
+
+  // The raw block (benchmarks and tests).
+  const uint8_t* BlockData() const { return block(); }
+  size_t BlockBytes() const { return static_cast<size_t>(layout_->BlockBytes); }
+
+ private:
+  struct Header {
+    int32_t Number;
+    int32_t Reserved;
+  };
+  struct EntitySlot {
+    int32_t Version;
+    int32_t State;  // EntityState
+  };
+  struct StoreHeader {
+    int32_t Count;
+    int32_t Capacity;
+  };
+  struct BlockHeader {
+    int32_t Size;  // bytes, header included, multiple of 8
+    int32_t Tag;   // 0 free, else list element type + 1
+  };
+  enum EntityState : int32_t { Free = 0, Live = 1, PendingFree = 2 };
+
+  template <class T>
+  static int32_t StoreOf() {
+    const int32_t id = ComponentTypeId<T>::Value;
+    if (id < 0) throw SimulationError("component type not registered");
+    return id;
+  }
+  const char* ComponentName(int32_t store) const;
+
+  uint8_t* block() { return reinterpret_cast<uint8_t*>(block_.get()); }
+  const uint8_t* block() const { return reinterpret_cast<const uint8_t*>(block_.get()); }
+  Header& header() { return *reinterpret_cast<Header*>(block()); }
+  const Header& header() const { return *reinterpret_cast<const Header*>(block()); }
+  EntitySlot* slots() { return reinterpret_cast<EntitySlot*>(block() + layout_->EntitiesOffset); }
+  const EntitySlot* slots() const { return reinterpret_cast<const EntitySlot*>(block() + layout_->EntitiesOffset); }
+  StoreHeader& storeHeader(int32_t s) { return *reinterpret_cast<StoreHeader*>(block() + layout_->Stores[s].Header); }
+  const StoreHeader& storeHeader(int32_t s) const { return const_cast<Frame*>(this)->storeHeader(s); }
+  int32_t* sparse(int32_t s) { return reinterpret_cast<int32_t*>(block() + layout_->Stores[s].Sparse); }
+  const int32_t* sparse(int32_t s) const { return const_cast<Frame*>(this)->sparse(s); }
+  int32_t* dense(int32_t s) { return reinterpret_cast<int32_t*>(block() + layout_->Stores[s].Dense); }
+  uint8_t* rawData(int32_t s) { return block() + layout_->Stores[s].Data; }
+  template <class T>
+  T* data(int32_t s) {
+    return reinterpret_cast<T*>(rawData(s));
+  }
+  template <class T>
+  T& kitField(int32_t offset) {
+    if (offset < 0) throw SimulationError("the globals record lacks a kit field");
+    return *reinterpret_cast<T*>(GlobalsData() + offset);
+  }
+  uint8_t* heap() { return block() + layout_->HeapOffset; }
+  const uint8_t* heap() const { return block() + layout_->HeapOffset; }
+
+  void* AddRaw(int32_t store, EntityRef entity);
+  bool RemoveRaw(int32_t store, EntityRef entity);
+  void RemoveAt(int32_t store, int32_t slot);
+  Ptr AllocateListRaw(int32_t type, int32_t capacity, int32_t elementSize);
+  void FreeBlock(Ptr ptr);
+  ListHeader* ListHeaderAt(Ptr ptr, int32_t type);
+  void ResetHeap();
+  std::string LoadInto(std::span<const uint8_t> bytes);
+
+  std::shared_ptr<const FrameLayout> layout_;
+  std::unique_ptr<uint64_t[]> block_;
+  FrameContext* context_ = nullptr;
+  mutable std::vector<uint8_t> scratch_;  // checksum buffer, reused
+};
+
+}  // namespace simkit

@@ -1,0 +1,50 @@
+#pragma once
+// What every frame of one match shares and does not copy: the system list and the match's set-up.
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "Frame.h"
+#include "SystemBase.h"
+
+namespace simkit {
+
+class FrameContext {
+ public:
+  FrameContext(std::shared_ptr<const FrameLayout> layout, std::vector<std::unique_ptr<SystemBase>> systems);
+
+  const std::shared_ptr<const FrameLayout>& Layout() const { return layout_; }
+  const std::vector<std::unique_ptr<SystemBase>>& Systems() const { return systems_; }
+  // Position of the system of dynamic type `type` in the list; a type not in the list stops the match.
+  int32_t IndexOf(std::type_index type) const;
+
+  // The game's set-up record of the match (read-only for the rules).
+  std::shared_ptr<const void> GameConfig;
+
+ private:
+  std::shared_ptr<const FrameLayout> layout_;
+  std::vector<std::unique_ptr<SystemBase>> systems_;
+  std::unordered_map<std::type_index, int32_t> indices_;
+};
+
+// The per-system switch, by system type.
+template <class T>
+int32_t SystemIndex(const Frame& f) {
+  return f.Context()->IndexOf(typeid(T));
+}
+template <class T>
+void SystemEnable(Frame& f) {
+  f.SystemBits().Set(SystemIndex<T>(f));
+}
+template <class T>
+void SystemDisable(Frame& f) {
+  f.SystemBits().Clear(SystemIndex<T>(f));
+}
+template <class T>
+bool SystemIsEnabled(Frame& f) {
+  return f.SystemBits().IsSet(SystemIndex<T>(f));
+}
+
+}  // namespace simkit

@@ -1,0 +1,81 @@
+#pragma once
+// The byte stream that frame snapshots and checksums are made of. One object writes or reads,
+// by its direction, so each type has one serialization routine for both.
+//
+// Encoding: little-endian, every value at its natural width with no padding: int16 2 bytes, int32
+// and enumerations 4, FP 8 (raw), vectors component by component, the kit's value types (entity
+// and player references, QBoolean, Ptr, NullableFP, Button, bit sets, random state) as their
+// fields in declaration order. Records go field by field in layout order, skipping their gaps.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace simkit {
+
+static_assert(std::endian::native == std::endian::little, "the frame encoding assumes a little-endian host");
+
+class FrameSerializer;
+
+// A type with its own routine: static void Serialize(T&, FrameSerializer&).
+template <class T>
+concept HasSerialize = requires(T& value, FrameSerializer& s) { T::Serialize(value, s); };
+
+class FrameSerializer {
+ public:
+  static FrameSerializer ForWriting(uint8_t* buffer, size_t capacity) { return FrameSerializer(buffer, capacity, true); }
+  static FrameSerializer ForReading(const uint8_t* data, size_t size) {
+    return FrameSerializer(const_cast<uint8_t*>(data), size, false);
+  }
+
+  bool Writing() const { return writing_; }
+  bool Reading() const { return !writing_; }
+  size_t Position() const { return position_; }
+  // Reading past the end or writing past the capacity fails the stream; reads then yield zeros.
+  bool Failed() const { return !error_.empty(); }
+  const std::string& Error() const { return error_; }
+  void Fail(std::string reason) {
+    if (error_.empty()) error_ = std::move(reason);
+  }
+
+  void Bytes(void* value, size_t size) {
+    if (position_ + size > size_ || Failed()) {
+      Fail(writing_ ? "frame serializer: buffer full" : "frame serializer: read past the end");
+      if (!writing_) std::memset(value, 0, size);
+      return;
+    }
+    if (writing_) {
+      std::memcpy(data_ + position_, value, size);
+    } else {
+      std::memcpy(value, data_ + position_, size);
+    }
+    position_ += size;
+  }
+
+  // Records and types with their own routine, fixed arrays element by element, plain values as
+  // their bytes.
+  template <class T>
+  void Stream(T& value) {
+    if constexpr (HasSerialize<T>) {
+      T::Serialize(value, *this);
+    } else if constexpr (std::is_array_v<T>) {
+      for (auto& element : value) Stream(element);
+    } else {
+      static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>,
+                    "plain values are streamed as their bytes and must have no padding");
+      Bytes(&value, sizeof(T));
+    }
+  }
+
+ private:
+  FrameSerializer(uint8_t* data, size_t size, bool writing) : data_(data), size_(size), writing_(writing) {}
+
+  uint8_t* data_;
+  size_t size_;
+  size_t position_ = 0;
+  bool writing_;
+  std::string error_;
+};
+
+}  // namespace simkit

@@ -1,0 +1,30 @@
+#pragma once
+// A match run on one machine with no views: set up from its records, then advanced tick by tick.
+#include <memory>
+
+#include "platform/simkit/FrameContext.h"
+#include "platform/simkit/KitSettings.h"
+#include "platform/simkit/Simulation.h"
+#include "simulation/model/Frame.h"
+#include "simulation/model/RuntimeConfig.h"
+
+namespace Sim {
+
+class HeadlessMatch {
+ public:
+  // Sets the match up and runs its start-up. `config.GameMode` must be Tutorial or Solo.
+  HeadlessMatch(RuntimeConfig config, simkit::KitSettings settings = simkit::KitSettings::Default());
+
+  // One tick.
+  void Step() { simulation_->Step(*frame_); }
+  Frame& CurrentFrame() { return *frame_; }
+  const RuntimeConfig& Config() const { return *config_; }
+
+ private:
+  std::shared_ptr<const RuntimeConfig> config_;
+  std::unique_ptr<simkit::FrameContext> context_;
+  std::unique_ptr<simkit::Simulation> simulation_;
+  std::unique_ptr<Frame> frame_;
+};
+
+}  // namespace Sim

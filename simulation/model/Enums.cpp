@@ -1,1 +1,0 @@
-#include "simulation/model/Enums.h"

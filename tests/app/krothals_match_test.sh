@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Command-line behaviour of krothals-match: results, determinism, exit codes.
+set -u
+bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+expect_exit() {  # code, args...
+  local code=$1; shift
+  "$bin" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [[ $got -eq $code ]] || fail "exit $got (want $code) for: $* :: $(cat "$work/err")"
+  if [[ $code -eq 2 && $(wc -l <"$work/err") -ne 1 ]]; then fail "want one line of reason for: $*"; fi
+}
+
+# The same seed gives the same checksum; the pinned value moves only with a deliberate rule change.
+a=$("$bin" --seed 5 --ticks 300 --json)
+b=$("$bin" --seed 5 --ticks 300 --json)
+[[ "$a" == "$b" ]] || fail "two runs differ: $a / $b"
+[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "ceaac63f2ea91e1f"}' ]] || fail "seed 5: $a"
+[[ $("$bin" --dt-raw 1024 --json) == *'"first_playing_tick": 193'* ]] || fail "dt 1024"
+[[ $("$bin" --mode tutorial --json) == *'"first_playing_tick": 1,'* ]] || fail "tutorial"
+[[ $("$bin" --ticks 0 --json) == *'"game_state": "Ready", "first_playing_tick": null'* ]] || fail "ticks 0"
+[[ $("$bin" --dump-setup) == "01000000723b90498d2e0adc0000000000000000010000000000000000000000" ]] || fail "dump solo"
+
+# Set-up files.
+cat >"$work/config.json" <<'JSON'
+{"Seed": -3, "Map": "Resources/DB/Map1", "GameMode": "Solo", "RoomRankClass": "Rookie", "AICount": 1,
+ "AIName": [null], "AIRobotType": ["Sniper"], "AIPilotType": [4], "AIStartPosition": [{"X": 65536, "Y": -131072}]}
+JSON
+cat >"$work/player.json" <<'JSON'
+{"Name": "Zoë", "RobotType": "Marine", "RobotLevel": 3, "StartPosition": {"X": 1, "Y": 2}}
+JSON
+expect_exit 0 --config "$work/config.json" --player "$work/player.json" --player "$work/player.json" --dump-setup
+[[ $(wc -l <"$work/out") -eq 3 ]] || fail "dump with players: $(cat "$work/out")"
+expect_exit 0 --config "$work/config.json" --ticks 10
+
+echo '{"Seed": 1, "Colour": 3}' >"$work/unknown.json"
+expect_exit 2 --config "$work/unknown.json"
+grep -q Colour "$work/err" || fail "unknown key not named: $(cat "$work/err")"
+expect_exit 2 --config "$work/config.json" --seed 3
+expect_exit 2 --config "$work/config.json" --mode solo
+expect_exit 2 --config "$work/missing.json"
+expect_exit 2 --dt-raw 0
+expect_exit 2 --dt-raw -5
+expect_exit 2 --mode arena
+expect_exit 2 --ticks -1
+expect_exit 2 --bogus
+players=(); for i in $(seq 23); do players+=(--player "$work/player.json"); done
+expect_exit 2 "${players[@]}"
+expect_exit 0 --help
+
+[[ $failures -eq 0 ]] || exit 1
+echo "all passed"
