@@ -43,6 +43,18 @@ struct FPVector2 {
   static constexpr FPVector2 LerpUnclamped(FPVector2 a, FPVector2 b, FP t) {
     return {FPMath::LerpUnclamped(a.X, b.X, t), FPMath::LerpUnclamped(a.Y, b.Y, t)};
   }
+
+  // Counter-clockwise rotation by `radians`, with FPMath::Sin/Cos: Rotate(Up(), raw 102944) is
+  // exactly (-1, 0) (102944 = pi/2 rounded, what Atan2 returns for the +y axis); FPConst::PiHalf
+  // (102943) is 0.708 raw short of pi/2, so it gives (-1, raw 1). Each component is x*cos - y*sin
+  // (or x*sin + y*cos) summed exactly in 128 bits and rounded to nearest once; a result beyond the
+  // 64-bit range wraps, like FP arithmetic.
+  static FPVector2 Rotate(FPVector2 v, FP radians);
+  // Unsigned angle between a and b in [0, Pi], and the signed angle from a to b in (-Pi, Pi]
+  // (counter-clockwise positive), as FPMath::Atan2 of the exact 128-bit cross and dot products, so
+  // neither tiny nor huge vectors lose the angle. An angle with a zero vector is 0.
+  static FP Radians(FPVector2 a, FPVector2 b);
+  static FP RadiansSigned(FPVector2 a, FPVector2 b);
 };
 
 }  // namespace simkit
