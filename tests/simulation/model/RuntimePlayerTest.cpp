@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/Hex.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,23 +18,8 @@ using simkit::FP;
 
 namespace {
 
-std::vector<uint8_t> FromHex(std::string_view hex) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  }
-  return out;
-}
-
-std::string ToHex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
+using testsupport::FromHex;
+using testsupport::ToHex;
 
 // Name "" (presence bit, count 0), then 101, 1, 0, 0, 1, 1, 0, 0 and (0, 0), all 17 bits along.
 constexpr std::string_view kDefaultHex =
