@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteRuns.h"
 #include "FrameSerializer.h"
 
 namespace simkit {
@@ -15,7 +16,8 @@ using SerializeFn = void (*)(void* value, FrameSerializer& s);
 struct TypeEntry {
   std::string Name;
   int32_t Size;
-  SerializeFn Serialize;
+  // The bytes of one value that its serialization streams (see ByteRuns.h).
+  std::vector<ByteRun> Runs;
 };
 
 template <class T>
@@ -34,17 +36,19 @@ class ComponentRegistry {
   // Registers T once; later calls return the id it already has.
   template <class T>
   int32_t RegisterComponent(const std::string& name) {
+    static_assert(IsRecord<T> || !HasSerialize<T>, "a custom routine would disagree with the byte runs");
     if (ComponentTypeId<T>::Value < 0) {
       ComponentTypeId<T>::Value = static_cast<int32_t>(components_.size());
-      components_.push_back({name, static_cast<int32_t>(sizeof(T)), &SerializeAs<T>});
+      components_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>()});
     }
     return ComponentTypeId<T>::Value;
   }
   template <class T>
   int32_t RegisterListElement(const std::string& name) {
+    static_assert(IsRecord<T> || !HasSerialize<T>, "a custom routine would disagree with the byte runs");
     if (ListElementTypeId<T>::Value < 0) {
       ListElementTypeId<T>::Value = static_cast<int32_t>(elements_.size());
-      elements_.push_back({name, static_cast<int32_t>(sizeof(T)), &SerializeAs<T>});
+      elements_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>()});
     }
     return ListElementTypeId<T>::Value;
   }
@@ -53,11 +57,6 @@ class ComponentRegistry {
   const std::vector<TypeEntry>& ListElements() const { return elements_; }
 
  private:
-  template <class T>
-  static void SerializeAs(void* value, FrameSerializer& s) {
-    s.Stream(*static_cast<T*>(value));
-  }
-
   std::vector<TypeEntry> components_;
   std::vector<TypeEntry> elements_;
 };

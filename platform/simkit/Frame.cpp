@@ -259,6 +259,11 @@ namespace {
 
 void StreamInt(FrameSerializer& s, int32_t& v) { s.Bytes(&v, sizeof v); }
 
+// A value as its type's serialization streams it: the bytes of its runs (see ByteRuns.h).
+void StreamRuns(FrameSerializer& s, uint8_t* value, const std::vector<ByteRun>& runs) {
+  for (const ByteRun& run : runs) s.Bytes(value + run.Offset, run.Size);
+}
+
 }  // namespace
 
 size_t Frame::Serialize(std::vector<uint8_t>& out) const {
@@ -273,15 +278,13 @@ size_t Frame::Serialize(std::vector<uint8_t>& out) const {
   const auto& types = ComponentRegistry::Instance().Components();
   for (size_t store = 0; store < layout_->Stores.size(); ++store) {
     const int32_t st = static_cast<int32_t>(store);
+    // The count, the entity indices, then the components.
     StreamInt(s, self.storeHeader(st).Count);
     const int32_t count = storeHeader(st).Count;
-    int32_t* d = self.dense(st);
+    s.Bytes(self.dense(st), sizeof(int32_t) * static_cast<size_t>(count));
     uint8_t* bytes = self.rawData(st);
     const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
-    for (int32_t i = 0; i < count; ++i) {
-      StreamInt(s, d[i]);
-      types[store].Serialize(bytes + i * size, s);
-    }
+    for (int32_t i = 0; i < count; ++i) StreamRuns(s, bytes + i * size, types[store].Runs);
   }
   layout_->Globals.Serialize(self.GlobalsData(), s);
   // Heap: the number of allocated blocks, then each block's offset, size and type, its list's count
@@ -307,7 +310,7 @@ size_t Frame::Serialize(std::vector<uint8_t>& out) const {
       StreamInt(s, list->Capacity);
       const TypeEntry& type = elements[b->Tag - 1];
       uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
-      for (int32_t i = 0; i < list->Count; ++i) type.Serialize(e + static_cast<size_t>(i) * type.Size, s);
+      for (int32_t i = 0; i < list->Count; ++i) StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
     }
     offset += b->Size;
   }
@@ -360,14 +363,13 @@ std::string Frame::LoadInto(std::span<const uint8_t> bytes) {
     int32_t* map = sparse(st);
     uint8_t* data = rawData(st);
     const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
+    s.Bytes(d, sizeof(int32_t) * static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-      int32_t index = -1;
-      StreamInt(s, index);
+      const int32_t index = d[i];
       if (index < 0 || index >= used || slots()[index].State != Live || (i > 0 && index <= d[i - 1]))
         return "frame snapshot: store " + types[store].Name + " names an entity that is not live";
-      d[i] = index;
       map[index] = i + 1;
-      types[store].Serialize(data + i * size, s);
+      StreamRuns(s, data + i * size, types[store].Runs);
     }
     h.Count = count;
   }
@@ -403,7 +405,7 @@ std::string Frame::LoadInto(std::span<const uint8_t> bytes) {
     list->Count = count;
     list->Capacity = capacity;
     uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
-    for (int32_t i = 0; i < count; ++i) type.Serialize(e + static_cast<size_t>(i) * type.Size, s);
+    for (int32_t i = 0; i < count; ++i) StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
     end = offset + size;
   }
   if (end < layout_->HeapBytes && layout_->HeapBytes - end < 16 && end != 0) return "frame snapshot: heap tail too small";

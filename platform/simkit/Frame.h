@@ -9,7 +9,8 @@
 //   globals    the game's global record (the kit's own fields at offsets the game declares)
 //   heap       blocks addressed by offset (Ptr, 0 = null); each block is a list of one element type
 // Copying a frame is one copy of the block. Serializing writes, in order: the frame number, the
-// entity table, the stores, the globals, then the heap block by block (free space skipped);
+// entity table, the stores (each: count, entity indices, components), the globals, then the heap
+// block by block (free space skipped);
 // loading reads the same and rebuilds the maps, so load(save(f)) reproduces f byte for byte. The
 // checksum is xxHash64 of the serialized bytes.
 //

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ByteRuns.h"
 #include "FrameSerializer.h"
 #include "Hash.h"
 
@@ -84,44 +85,6 @@ uint32_t HashRecord(const R& record) {
   uint32_t h = static_cast<uint32_t>(R::HashSeed);
   for (size_t index : order) h = HashCombine(h, fieldHashes[index]);
   return h;
-}
-
-// The byte ranges of a record that its serialization covers, in layout order, adjacent ranges
-// merged. Every value is streamed as its little-endian bytes, so a record's encoding is exactly
-// these ranges of its memory, nested records and arrays flattened, gaps left out.
-struct ByteRun {
-  uint32_t Offset;
-  uint32_t Size;
-};
-
-template <class T>
-concept IsRecord = requires { T::FieldTable(); };
-
-template <class T>
-void AppendRuns(std::vector<ByteRun>& runs, const T& value, const uint8_t* base) {
-  if constexpr (IsRecord<T>) {
-    T::VisitFields(value, [&](std::string_view, const auto& field) { AppendRuns(runs, field, base); });
-  } else if constexpr (std::is_array_v<T>) {
-    for (const auto& element : value) AppendRuns(runs, element, base);
-  } else {
-    const auto offset = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&value) - base);
-    if (!runs.empty() && runs.back().Offset + runs.back().Size == offset) {
-      runs.back().Size += sizeof(T);
-    } else {
-      runs.push_back({offset, static_cast<uint32_t>(sizeof(T))});
-    }
-  }
-}
-
-template <class R>
-const std::vector<ByteRun>& SerializedRuns() {
-  static const std::vector<ByteRun> runs = [] {
-    std::vector<ByteRun> r;
-    const R sample{};
-    AppendRuns(r, sample, reinterpret_cast<const uint8_t*>(&sample));
-    return r;
-  }();
-  return runs;
 }
 
 template <class R>
