@@ -195,8 +195,8 @@ class Frame {
   // Writes the serialized frame into `out` (resized to fit) and returns its size.
   size_t Serialize(std::vector<uint8_t>& out) const;
   std::vector<uint8_t> Serialize() const;
-  // Replaces this frame's state with a serialized one; an error text (nothing changed... the frame
-  // is left zeroed) when the bytes are not a frame of this layout.
+  // Replaces this frame's state with a serialized one and returns "". When the bytes are not a
+  // frame of this layout it returns the reason and leaves the frame empty (no entities, free heap).
   std::string Load(std::span<const uint8_t> bytes);
   uint64_t CalculateChecksum() const;
 

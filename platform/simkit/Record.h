@@ -51,12 +51,9 @@ struct FieldInfo {
 // without implicit padding.
 template <class R>
 constexpr bool LayoutMatches() {
-  size_t covered = 0;
   for (const FieldInfo& f : R::FieldTable()) {
     if (f.Offset != f.ExpectedOffset) return false;
-    covered = f.Offset + f.Size;
   }
-  (void)covered;
   return sizeof(R) == static_cast<size_t>(R::SIZE) && std::has_unique_object_representations_v<R>;
 }
 
