@@ -18,6 +18,7 @@
 // bumps its slot's version at once, so it is invisible to every query; the slot itself becomes
 // free at the end of the tick. Components of a type are always visited in ascending entity index.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -50,6 +51,23 @@ struct GlobalsLayout {
   int32_t PhysicsSettings = -1;
   SerializeFn Serialize = nullptr;
 };
+
+// The layout of a globals record G that names its kit fields Map, DeltaTime, NavMeshRegions,
+// RngSession, FrameMetaData, Systems and PhysicsSettings and has a static Serialize.
+template <class G>
+GlobalsLayout GlobalsLayoutFor() {
+  GlobalsLayout layout;
+  layout.Size = sizeof(G);
+  layout.Map = offsetof(G, Map);
+  layout.DeltaTime = offsetof(G, DeltaTime);
+  layout.NavMeshRegions = offsetof(G, NavMeshRegions);
+  layout.RngSession = offsetof(G, RngSession);
+  layout.FrameMetaData = offsetof(G, FrameMetaData);
+  layout.Systems = offsetof(G, Systems);
+  layout.PhysicsSettings = offsetof(G, PhysicsSettings);
+  layout.Serialize = [](void* globals, FrameSerializer& s) { G::Serialize(*static_cast<G*>(globals), s); };
+  return layout;
+}
 
 class FrameLayout {
  public:

@@ -64,17 +64,7 @@ std::shared_ptr<const FrameLayout> MakeLayout(int32_t entities = 16, int32_t per
   settings.EntityCapacity = entities;
   settings.DefaultComponentCapacity = perStore;
   settings.HeapBytes = heap;
-  GlobalsLayout g;
-  g.Size = sizeof(TestGlobals);
-  g.Map = offsetof(TestGlobals, Map);
-  g.DeltaTime = offsetof(TestGlobals, DeltaTime);
-  g.NavMeshRegions = offsetof(TestGlobals, NavMeshRegions);
-  g.RngSession = offsetof(TestGlobals, RngSession);
-  g.FrameMetaData = offsetof(TestGlobals, FrameMetaData);
-  g.Systems = offsetof(TestGlobals, Systems);
-  g.PhysicsSettings = offsetof(TestGlobals, PhysicsSettings);
-  g.Serialize = [](void* p, FrameSerializer& s) { TestGlobals::Serialize(*static_cast<TestGlobals*>(p), s); };
-  return std::make_shared<const FrameLayout>(settings, g);
+  return std::make_shared<const FrameLayout>(settings, GlobalsLayoutFor<TestGlobals>());
 }
 
 std::vector<int32_t> VisitOrder(Frame& f) {
