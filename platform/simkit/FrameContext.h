@@ -11,6 +11,8 @@
 
 namespace simkit {
 
+class AssetDB;
+
 class FrameContext {
  public:
   FrameContext(std::shared_ptr<const FrameLayout> layout, std::vector<std::unique_ptr<SystemBase>> systems);
@@ -22,6 +24,8 @@ class FrameContext {
 
   // The game's set-up record of the match (read-only for the rules).
   std::shared_ptr<const void> GameConfig;
+  // The match's read-only assets (specs, maps, prototypes), the same on every peer.
+  std::shared_ptr<const AssetDB> Assets;
 
  private:
   std::shared_ptr<const FrameLayout> layout_;
