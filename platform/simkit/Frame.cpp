@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AssetId.h"
+#include "FrameContext.h"
 #include "FrameSerializer.h"
 
 namespace simkit {
@@ -62,6 +63,29 @@ void Frame::CopyFrom(const Frame& other) {
   if (other.layout_.get() != layout_.get() && other.layout_->BlockBytes != layout_->BlockBytes)
     throw SimulationError("copy between frames of different layouts");
   std::memcpy(block_.get(), other.block_.get(), static_cast<size_t>(layout_->BlockBytes));
+  playerData_ = other.playerData_;
+}
+
+// ---- players' set-up records
+
+const Frame::PlayerData* Frame::PlayerDataOf(PlayerRef player) const {
+  const int32_t slot = player.Slot();
+  if (slot < 0 || static_cast<size_t>(slot) >= playerData_.size() || !playerData_[slot].Bytes) return nullptr;
+  return &playerData_[static_cast<size_t>(slot)];
+}
+
+void Frame::SetPlayerData(PlayerRef player, PlayerData data) {
+  const int32_t slot = player.Slot();
+  if (slot < 0 || slot >= kMaxPlayerSlots) throw SimulationError("player data for a player slot out of range");
+  if (static_cast<size_t>(slot) >= playerData_.size()) playerData_.resize(static_cast<size_t>(slot) + 1);
+  playerData_[static_cast<size_t>(slot)] = std::move(data);
+}
+
+void Frame::ReleaseEvents() {
+  if (context_) {
+    for (auto& e : events_) context_->Events().Release(std::move(e));
+  }
+  events_.clear();
 }
 
 const char* Frame::ComponentName(int32_t store) const {

@@ -28,6 +28,7 @@
 #include "AssetRef.h"
 #include "ComponentRegistry.h"
 #include "EntityRef.h"
+#include "Event.h"
 #include "FP.h"
 #include "HeapList.h"
 #include "KitSettings.h"
@@ -209,6 +210,28 @@ class Frame {
   FrameMetaData& Meta() { return kitField<FrameMetaData>(layout_->Globals.FrameMetaData); }
   const FrameMetaData& Meta() const { return const_cast<Frame*>(this)->Meta(); }
 
+  // ---- players' set-up records
+  // The kit carries each player's record as the bytes its client sent, with the number of the
+  // frame whose tick first held it. They travel with the frame (CopyFrom copies them) but are not
+  // part of its serialized state: replays and late joiners get them from the input stream.
+  static constexpr int32_t kMaxPlayerSlots = 256;
+  struct PlayerData {
+    int32_t Tick = 0;
+    std::shared_ptr<const std::vector<uint8_t>> Bytes;
+  };
+  // The record of `player`, or null when none has arrived.
+  const PlayerData* PlayerDataOf(PlayerRef player) const;
+  void SetPlayerData(PlayerRef player, PlayerData data);
+
+  // ---- events raised by this frame's last tick, in raising order
+  EventList& RaisedEvents() { return events_; }
+  const EventList& RaisedEvents() const { return events_; }
+  // Raising: takes a pooled event of E's id, stamps it with this frame's number and appends it.
+  template <class E>
+  E& RaiseEvent();
+  // Gives the raised events back to the context's pool (or frees them without a context).
+  void ReleaseEvents();
+
   // ---- snapshots
   // Writes the serialized frame into `out` (resized to fit) and returns its size.
   size_t Serialize(std::vector<uint8_t>& out) const;
@@ -286,6 +309,8 @@ class Frame {
   std::unique_ptr<uint64_t[]> block_;
   FrameContext* context_ = nullptr;
   mutable std::vector<uint8_t> scratch_;  // checksum buffer, reused
+  std::vector<PlayerData> playerData_;    // index: player slot
+  EventList events_;
 };
 
 }  // namespace simkit

@@ -6,12 +6,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Event.h"
 #include "Frame.h"
 #include "SystemBase.h"
 
 namespace simkit {
 
 class AssetDB;
+
+// A system that handles a signal: its place in the list and itself as the signal's interface.
+struct SignalHandler {
+  int32_t System;
+  void* Handler;
+};
 
 class FrameContext {
  public:
@@ -21,6 +28,11 @@ class FrameContext {
   const std::vector<std::unique_ptr<SystemBase>>& Systems() const { return systems_; }
   // Position of the system of dynamic type `type` in the list; a type not in the list stops the match.
   int32_t IndexOf(std::type_index type) const;
+  // The systems that handle the signal of registry index `signal`, in system order.
+  const std::vector<SignalHandler>& SignalHandlers(int32_t signal) const;
+
+  // Free event objects, reused by every frame of the match.
+  EventPool& Events() { return events_; }
 
   // The game's set-up record of the match (read-only for the rules).
   std::shared_ptr<const void> GameConfig;
@@ -31,6 +43,8 @@ class FrameContext {
   std::shared_ptr<const FrameLayout> layout_;
   std::vector<std::unique_ptr<SystemBase>> systems_;
   std::unordered_map<std::type_index, int32_t> indices_;
+  std::vector<std::vector<SignalHandler>> signalHandlers_;
+  EventPool events_;
 };
 
 // The per-system switch, by system type.
@@ -49,6 +63,15 @@ void SystemDisable(Frame& f) {
 template <class T>
 bool SystemIsEnabled(Frame& f) {
   return f.SystemBits().IsSet(SystemIndex<T>(f));
+}
+
+template <class E>
+E& Frame::RaiseEvent() {
+  std::unique_ptr<E> e = context_ ? context_->Events().Acquire<E>() : std::make_unique<E>();
+  e->Tick = Number();
+  E& raised = *e;
+  events_.push_back(std::move(e));
+  return raised;
 }
 
 }  // namespace simkit

@@ -4,6 +4,7 @@ namespace simkit {
 
 void Simulation::Start(Frame& frame, const StartParameters& parameters) {
   frame.SetContext(&context_);
+  frame.ReleaseEvents();
   frame.SetNumber(0);
   const auto& systems = context_.Systems();
   BitSet256& bits = frame.SystemBits();
@@ -16,9 +17,11 @@ void Simulation::Start(Frame& frame, const StartParameters& parameters) {
   frame.EndOfTick();
 }
 
-void Simulation::Step(Frame& frame) {
+void Simulation::Step(Frame& frame, const std::function<void(Frame&)>& beforeSystems) {
   frame.SetContext(&context_);
+  frame.ReleaseEvents();
   frame.SetNumber(frame.Number() + 1);
+  if (beforeSystems) beforeSystems(frame);
   const auto& systems = context_.Systems();
   for (size_t i = 0; i < systems.size(); ++i) {
     if (frame.SystemBits().IsSet(static_cast<int32_t>(i))) systems[i]->Update(frame);

@@ -2,6 +2,7 @@
 // Runs a match's systems over a frame: start-up, then one tick at a time. The frame number the
 // rules see during tick k (counted from 1) is k; start-up runs at frame number 0.
 #include <cstdint>
+#include <functional>
 
 #include "AssetRef.h"
 #include "FP.h"
@@ -22,9 +23,11 @@ class Simulation {
   // Enables every system, writes the map and the tick length, seeds the frame's random generator
   // exactly as RNGSession::FromSeed(seed), then runs every system's OnInit in list order.
   void Start(Frame& frame, const StartParameters& parameters);
-  // One tick: the frame number goes up, each enabled system updates, destroyed entities' slots are
-  // freed.
-  void Step(Frame& frame);
+  // One tick: the previous tick's events are given back, the frame number goes up,
+  // `beforeSystems` runs (the session stores the tick's inputs and players' records there), each
+  // enabled system updates, destroyed entities' slots are freed. The tick's events stay in the
+  // frame's RaisedEvents() until the next Step.
+  void Step(Frame& frame, const std::function<void(Frame&)>& beforeSystems = {});
 
  private:
   FrameContext& context_;

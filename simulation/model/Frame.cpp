@@ -1,10 +1,13 @@
 #include "simulation/model/Frame.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 
 #include "platform/simkit/ComponentRegistry.h"
+#include "platform/simkit/FPMath.h"
 #include "simulation/model/Character.h"
 #include "simulation/model/CharacterBuff.h"
 #include "simulation/model/CurveProjectile.h"
@@ -17,6 +20,26 @@
 #include "simulation/model/Train.h"
 
 namespace Sim {
+
+namespace {
+
+// The movement vector scaled to length 1 when longer. Any raw values are safe: the larger
+// component is brought to 1 first, so the squares inside the length never overflow.
+simkit::FPVector2 ClampToUnitLength(simkit::FPVector2 v) {
+  auto magnitude = [](int64_t raw) { return raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw); };
+  const uint64_t larger = std::max(magnitude(v.X.RawValue), magnitude(v.Y.RawValue));
+  if (larger > static_cast<uint64_t>(simkit::FP::RawOne)) {
+    if (larger > static_cast<uint64_t>(INT64_MAX)) {  // a component of INT64_MIN: halve both first
+      v = {simkit::FP::FromRaw(v.X.RawValue / 2), simkit::FP::FromRaw(v.Y.RawValue / 2)};
+      return ClampToUnitLength(v);
+    }
+    const simkit::FP scale = simkit::FP::FromRaw(static_cast<int64_t>(larger));
+    return simkit::FPVector2{v.X / scale, v.Y / scale}.Normalized();
+  }
+  return simkit::FPVector2::ClampMagnitude(v, simkit::FPConst::_1);
+}
+
+}  // namespace
 
 void Frame::InitGen() {
   static std::once_flag once;
@@ -32,6 +55,7 @@ void Frame::InitGen() {
     registry.RegisterComponent<SubObject>("SubObject");
     registry.RegisterComponent<Train>("Train");
     registry.RegisterListElement<CharacterBuff>("CharacterBuff");
+    RegisterSignals();
   });
 }
 
@@ -52,10 +76,19 @@ void Frame::CopyFromGen(const Frame& other) { std::memcpy(GlobalsData(), other.G
 void Frame::SetPlayerInput(int32_t player, const Input& input) {
   if (static_cast<uint32_t>(player) >= static_cast<uint32_t>(Input::MAX_COUNT)) throw std::out_of_range("player");
   Input& slot = Global()->input()[player];
-  slot.MovementVector = input.MovementVector;
-  slot.FireState = input.FireState;
-  slot.FireAngle = input.FireAngle;
-  slot.FireMagnitude = input.FireMagnitude;
+  slot.MovementVector = ClampToUnitLength(input.MovementVector);
+  switch (input.FireState) {
+    case FireState::None:
+    case FireState::RobotAttack:
+    case FireState::RobotSkill:
+    case FireState::PilotSkill:
+      slot.FireState = input.FireState;
+      break;
+    default:  // the passives have no spec and no cooldown of their own to fire through
+      slot.FireState = FireState::None;
+  }
+  slot.FireAngle = simkit::FPMath::NormalizeRadians(input.FireAngle);
+  slot.FireMagnitude = simkit::FPMath::Clamp(input.FireMagnitude, simkit::FPConst::_0, simkit::FPConst::_1);
   slot.Fire.Update(Number(), input.Fire.IsDown());
   slot.HealKit.Update(Number(), input.HealKit.IsDown());
 }
@@ -68,6 +101,14 @@ const Input* Frame::GetPlayerInput(int32_t player) const {
 const Sim::RuntimeConfig& Frame::RuntimeConfig() const {
   if (!Context() || !Context()->GameConfig) throw simkit::SimulationError("the frame has no set-up record");
   return *static_cast<const Sim::RuntimeConfig*>(Context()->GameConfig.get());
+}
+
+std::optional<RuntimePlayer> Frame::GetPlayerData(simkit::PlayerRef player) const {
+  const PlayerData* data = PlayerDataOf(player);
+  if (!data) return std::nullopt;
+  auto decoded = RuntimePlayer::FromByteArray(*data->Bytes);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded.Value());
 }
 
 }  // namespace Sim

@@ -1,5 +1,6 @@
 #pragma once
 // One player's input for one tick: the only way a player acts on the match.
+#include "platform/simkit/BitStream.h"
 #include "platform/simkit/FP.h"
 #include "platform/simkit/FPVector2.h"
 #include "platform/simkit/Record.h"
@@ -23,6 +24,16 @@ struct Input {
   SIMKIT_RECORD(Input, SIM_INPUT_FIELDS, 64, 109)
   static constexpr int32_t ALIGNMENT = 8;
   static constexpr int32_t MAX_COUNT = 22;
+  // Upper bound of the network form's size.
+  static constexpr size_t MAX_ENCODED_BYTES = 48;
+
+  // The network form, both ways: FireState (32 bits), FireAngle and FireMagnitude (raw 64 bits
+  // each), Fire and HealKit (one bit each: down), MovementVector (raw X, then raw Y). Reading
+  // gives buttons that carry only down or up: down is press frame 1, release frame 0, up the
+  // reverse, both with update frame 1.
+  static void Serialize(Input& record, ::simkit::BitStream& stream);
+  static void Write(::simkit::BitStream& stream, const Input& input);
+  static Input Read(::simkit::BitStream& stream);
 };
 SIMKIT_CHECK_LAYOUT(Input);
 
