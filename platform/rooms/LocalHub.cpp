@@ -1,0 +1,549 @@
+#include "LocalHub.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace rooms {
+
+namespace {
+
+using Micros = int64_t;  // the hub's clock, in microseconds
+
+Micros ToMicros(double seconds) { return seconds > 0.0 ? static_cast<Micros>(std::llround(seconds * 1e6)) : 0; }
+
+// What the hub hands to one client; each becomes one or two listener calls in that client's Service.
+struct ConnectOutcome {
+  bool Ok = false;
+};
+struct Disconnected {
+  DisconnectCause Cause = DisconnectCause::ByClientLogic;
+};
+struct JoinOutcome {
+  bool Created = false;
+  Room Snapshot;
+  int32_t ActorNumber = 0;
+};
+struct JoinFailed {
+  bool Create = false;
+  std::string Reason;
+};
+struct LeftRoom {};
+struct PlayerEntered {
+  Player Who;
+};
+struct PlayerLeft {
+  int32_t ActorNumber = 0;
+};
+struct RoomPropertiesChanged {
+  PropertyTable Changes;
+};
+struct PlayerPropertiesChanged {
+  int32_t ActorNumber = 0;
+  PropertyTable Changes;
+};
+struct RoomFlagsChanged {
+  bool IsOpen = true;
+  bool IsVisible = true;
+};
+struct EventRaised {
+  RoomEvent Event;
+};
+struct UnreliableMessage {
+  uint64_t RoomId = 0;
+  int32_t SenderActorNumber = 0;
+  Bytes Data;
+};
+
+using Delivery = std::variant<ConnectOutcome, Disconnected, JoinOutcome, JoinFailed, LeftRoom, PlayerEntered,
+                              PlayerLeft, RoomPropertiesChanged, PlayerPropertiesChanged, RoomFlagsChanged,
+                              EventRaised, UnreliableMessage>;
+
+// Ordered by due time, then by the order the hub sent them.
+using Inbox = std::map<std::pair<Micros, uint64_t>, Delivery>;
+
+struct HubRoom {
+  uint64_t Id = 0;
+  Room State;  // the room as it stands at the hub
+  int32_t NextActorNumber = 1;
+  std::map<int32_t, uint32_t> Members;  // actor number -> client id
+};
+
+struct ClientEntry {
+  const Client* Owner = nullptr;
+  std::optional<LinkSettings> Link;
+  bool Online = false;  // the hub counts the client as connected (a connect that will succeed counts)
+  uint64_t RoomId = 0;  // 0: in no room (a pending join counts as in the room)
+  int32_t ActorNumber = 0;
+  Micros LastReliableDue = 0;
+  Inbox Pending;
+};
+
+}  // namespace
+
+namespace detail {
+
+struct HubCore {
+  explicit HubCore(uint64_t seed) : rng(seed) {}
+
+  Micros now = 0;
+  uint64_t rng;
+  uint64_t nextSeq = 1;
+  uint64_t nextRoomId = 1;
+  uint32_t nextClientId = 1;
+  LinkSettings defaultLink;
+  bool noRoomToJoin = false;
+  bool failCreate = false;
+  std::map<uint64_t, HubRoom> rooms;  // ascending id: oldest first
+  std::map<uint32_t, ClientEntry> clients;
+
+  // splitmix64, mapped to [0, 1) by its top 53 bits: the same on every machine and library.
+  double Uniform() {
+    uint64_t z = (rng += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+  }
+
+  const LinkSettings& LinkOf(const ClientEntry& e) const { return e.Link ? *e.Link : defaultLink; }
+
+  ClientEntry* Find(uint32_t id) {
+    auto it = clients.find(id);
+    return it == clients.end() ? nullptr : &it->second;
+  }
+  HubRoom* RoomOf(const ClientEntry& e) {
+    auto it = rooms.find(e.RoomId);
+    return it == rooms.end() ? nullptr : &it->second;
+  }
+
+  void Push(ClientEntry& e, Micros due, Delivery d) { e.Pending.emplace(std::make_pair(due, nextSeq++), std::move(d)); }
+
+  // Reliable: after the receiver's latency and jitter, but never before an earlier reliable one.
+  void SendReliable(ClientEntry& e, Delivery d) {
+    const LinkSettings& link = LinkOf(e);
+    Micros due = now + ToMicros(link.Latency) + ToMicros(link.Jitter * Uniform());
+    due = std::max(due, e.LastReliableDue);
+    e.LastReliableDue = due;
+    Push(e, due, std::move(d));
+  }
+  // At once (in the receiver's next Service), still after every earlier reliable one.
+  void SendLocal(ClientEntry& e, Delivery d) {
+    Micros due = std::max(now, e.LastReliableDue);
+    e.LastReliableDue = due;
+    Push(e, due, std::move(d));
+  }
+  void SendUnreliable(ClientEntry& e, const UnreliableMessage& m) {
+    const LinkSettings& link = LinkOf(e);
+    if (Uniform() < link.DropChance) return;
+    int copies = Uniform() < link.DuplicateChance ? 2 : 1;
+    for (int i = 0; i < copies; ++i) Push(e, now + ToMicros(link.Latency) + ToMicros(link.Jitter * Uniform()), m);
+  }
+  void Broadcast(HubRoom& room, const Delivery& d) {
+    for (const auto& [actor, id] : room.Members) SendReliable(clients.at(id), d);
+  }
+
+  // Takes the client out of its room; the rest of the room hears it. An emptied room is gone.
+  void RemoveFromRoom(ClientEntry& e) {
+    HubRoom* room = RoomOf(e);
+    int32_t actor = e.ActorNumber;
+    e.RoomId = 0;
+    e.ActorNumber = 0;
+    if (room == nullptr) return;
+    room->Members.erase(actor);
+    std::erase_if(room->State.Players, [&](const Player& p) { return p.ActorNumber == actor; });
+    if (room->Members.empty()) {
+      rooms.erase(room->Id);
+      return;
+    }
+    Broadcast(*room, PlayerLeft{actor});
+  }
+
+  // Reports still on their way to the client are of no use any more (it left their room).
+  void DropPending(ClientEntry& e) {
+    e.Pending.clear();
+    e.LastReliableDue = now;
+  }
+
+  void EndConnection(ClientEntry& e, DisconnectCause cause) {
+    RemoveFromRoom(e);
+    e.Online = false;
+    DropPending(e);
+    SendLocal(e, Disconnected{cause});
+  }
+
+  bool Connect(ClientEntry& e) {
+    const LinkSettings& link = LinkOf(e);
+    e.Online = !link.FailConnect;
+    Micros due = std::max(now + ToMicros(link.ConnectDelay), e.LastReliableDue);
+    e.LastReliableDue = due;
+    Push(e, due, ConnectOutcome{e.Online});
+    return true;
+  }
+
+  bool JoinRandom(uint32_t id, const PropertyTable& expected) {
+    ClientEntry& e = clients.at(id);
+    if (!e.Online || e.RoomId != 0) return false;
+    HubRoom* found = nullptr;
+    if (!noRoomToJoin) {
+      for (auto& [roomId, room] : rooms) {
+        if (Matches(room.State, expected)) {
+          found = &room;
+          break;
+        }
+      }
+    }
+    if (found == nullptr) {
+      SendReliable(e, JoinFailed{false, "no open room matches"});
+      return true;
+    }
+    Player joiner{found->NextActorNumber++, {}};
+    Broadcast(*found, PlayerEntered{joiner});
+    Enter(id, *found, joiner, false);
+    return true;
+  }
+
+  static bool Matches(const Room& room, const PropertyTable& expected) {
+    if (!room.IsOpen || !room.IsVisible || room.PlayerCount() >= room.MaxPlayers) return false;
+    for (const auto& [key, value] : expected) {
+      if (std::find(room.LobbyKeys.begin(), room.LobbyKeys.end(), key) == room.LobbyKeys.end()) return false;
+      const Value* held = room.Properties.Find(key);
+      if (held == nullptr || *held != value) return false;
+    }
+    return true;
+  }
+
+  bool Create(uint32_t id, const RoomOptions& options) {
+    ClientEntry& e = clients.at(id);
+    if (!e.Online || e.RoomId != 0) return false;
+    if (failCreate) {
+      SendReliable(e, JoinFailed{true, "the cloud refused to create the room"});
+      return true;
+    }
+    if (options.MaxPlayers < 1 || options.MaxPlayers > 255) {
+      SendReliable(e, JoinFailed{true, "max players must be 1 to 255"});
+      return true;
+    }
+    uint64_t roomId = nextRoomId++;
+    HubRoom& room = rooms[roomId];
+    room.Id = roomId;
+    room.State.Name = "room-" + std::to_string(roomId);
+    room.State.MaxPlayers = options.MaxPlayers;
+    room.State.Properties = options.Properties;
+    room.State.LobbyKeys = options.LobbyKeys;
+    Enter(id, room, Player{room.NextActorNumber++, {}}, true);
+    return true;
+  }
+
+  void Enter(uint32_t id, HubRoom& room, Player joiner, bool created) {
+    ClientEntry& e = clients.at(id);
+    room.State.Players.push_back(joiner);  // actor numbers only grow: the list stays ascending
+    room.Members[joiner.ActorNumber] = id;
+    e.RoomId = room.Id;
+    e.ActorNumber = joiner.ActorNumber;
+    SendReliable(e, JoinOutcome{created, room.State, joiner.ActorNumber});
+  }
+
+  bool Leave(ClientEntry& e) {
+    if (e.RoomId == 0) return false;
+    RemoveFromRoom(e);
+    DropPending(e);
+    SendLocal(e, LeftRoom{});
+    return true;
+  }
+};
+
+}  // namespace detail
+
+using detail::HubCore;
+
+namespace {
+
+class LocalClient final : public Client {
+ public:
+  LocalClient(std::weak_ptr<HubCore> core, uint32_t id) : core_(std::move(core)), id_(id) {}
+  ~LocalClient() override {
+    if (auto core = core_.lock()) {
+      if (ClientEntry* e = core->Find(id_)) core->RemoveFromRoom(*e);
+      core->clients.erase(id_);
+    }
+  }
+
+  bool Connect(const ConnectSettings&) override {
+    ClientEntry* e = entry();
+    if (e == nullptr || state_ != ClientState::Disconnected) return false;
+    core_.lock()->Connect(*e);
+    state_ = ClientState::Connecting;
+    return true;
+  }
+
+  bool Disconnect() override {
+    ClientEntry* e = entry();
+    if (e == nullptr || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return false;
+    core_.lock()->EndConnection(*e, DisconnectCause::ByClientLogic);
+    state_ = ClientState::Disconnecting;
+    return true;
+  }
+
+  bool JoinRandomRoom(const PropertyTable& expected) override {
+    if (state_ != ClientState::ConnectedToMaster || entry() == nullptr) return false;
+    if (!core_.lock()->JoinRandom(id_, expected)) return false;
+    state_ = ClientState::Joining;
+    return true;
+  }
+
+  bool CreateRoom(const RoomOptions& options) override {
+    if (state_ != ClientState::ConnectedToMaster || entry() == nullptr) return false;
+    if (!core_.lock()->Create(id_, options)) return false;
+    state_ = ClientState::Joining;
+    return true;
+  }
+
+  bool LeaveRoom() override {
+    ClientEntry* e = joinedEntry();
+    if (e == nullptr || !core_.lock()->Leave(*e)) return false;
+    state_ = ClientState::Leaving;
+    return true;
+  }
+
+  bool SetRoomProperties(const PropertyTable& changes) override {
+    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry&) {
+      room.State.Properties.Merge(changes);
+      core.Broadcast(room, RoomPropertiesChanged{changes});
+    });
+  }
+
+  bool SetPlayerProperties(int32_t actorNumber, const PropertyTable& changes) override {
+    if (state_ != ClientState::Joined || room_.FindPlayer(actorNumber) == nullptr) return false;
+    if (actorNumber != actorNumber_ && room_.MasterActorNumber() != actorNumber_) return false;
+    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry& e) {
+      if (actorNumber != e.ActorNumber && room.State.MasterActorNumber() != e.ActorNumber) return;
+      auto it = std::find_if(room.State.Players.begin(), room.State.Players.end(),
+                             [&](const Player& p) { return p.ActorNumber == actorNumber; });
+      if (it == room.State.Players.end()) return;  // left meanwhile
+      it->Properties.Merge(changes);
+      core.Broadcast(room, PlayerPropertiesChanged{actorNumber, changes});
+    });
+  }
+
+  bool SetRoomOpen(bool open) override {
+    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry&) {
+      room.State.IsOpen = open;
+      core.Broadcast(room, RoomFlagsChanged{room.State.IsOpen, room.State.IsVisible});
+    });
+  }
+
+  bool SetRoomVisible(bool visible) override {
+    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry&) {
+      room.State.IsVisible = visible;
+      core.Broadcast(room, RoomFlagsChanged{room.State.IsOpen, room.State.IsVisible});
+    });
+  }
+
+  bool RaiseEvent(uint8_t code, const Value& payload) override {
+    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry& e) {
+      core.Broadcast(room, EventRaised{RoomEvent{code, e.ActorNumber, payload}});
+    });
+  }
+
+  bool SendUnreliable(std::span<const uint8_t> bytes, int32_t target) override {
+    if (state_ != ClientState::Joined) return false;
+    if (target != AllOtherPlayers && room_.FindPlayer(target) == nullptr) return false;
+    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry& e) {
+      UnreliableMessage m{room.Id, e.ActorNumber, Bytes(bytes.begin(), bytes.end())};
+      for (const auto& [actor, id] : room.Members) {
+        bool wanted = target == AllOtherPlayers ? actor != e.ActorNumber : actor == target;
+        if (wanted) core.SendUnreliable(core.clients.at(id), m);
+      }
+    });
+  }
+
+  void Service() override {
+    auto core = core_.lock();
+    if (core == nullptr || core->Find(id_) == nullptr) return;
+    const uint64_t sentBefore = core->nextSeq;  // what arrives during this call waits for the next
+    for (;;) {
+      // Looked up every round: a listener may have sent, left or disconnected meanwhile.
+      ClientEntry* e = core->Find(id_);
+      if (e == nullptr || e->Pending.empty()) return;
+      auto first = e->Pending.begin();
+      if (first->first.first > core->now || first->first.second >= sentBefore) return;
+      Delivery d = std::move(first->second);
+      e->Pending.erase(first);
+      std::visit([&](auto& m) { handle(m); }, d);
+    }
+  }
+
+  ClientState State() const override { return core_.expired() ? ClientState::Disconnected : state_; }
+  const Room* CurrentRoom() const override { return State() == ClientState::Joined ? &room_ : nullptr; }
+  const Player* LocalPlayer() const override {
+    return State() == ClientState::Joined ? room_.FindPlayer(actorNumber_) : nullptr;
+  }
+  void ForgetLocalPlayerProperties() override {
+    if (Player* p = findPlayer(actorNumber_)) p->Properties.Clear();
+  }
+
+ private:
+  ClientEntry* entry() const {
+    auto core = core_.lock();
+    return core ? core->Find(id_) : nullptr;
+  }
+  ClientEntry* joinedEntry() const { return state_ == ClientState::Joined ? entry() : nullptr; }
+
+  // Runs `change` on the room at the hub when this client is joined there; false otherwise.
+  template <class F>
+  bool inRoom(F&& change) {
+    ClientEntry* e = joinedEntry();
+    if (e == nullptr) return false;
+    auto core = core_.lock();
+    HubRoom* room = core->RoomOf(*e);
+    if (room == nullptr) return false;  // dropped by the hub; the disconnect report is on its way
+    change(*core, *room, *e);
+    return true;
+  }
+
+  Player* findPlayer(int32_t actorNumber) {
+    for (Player& p : room_.Players)
+      if (p.ActorNumber == actorNumber) return &p;
+    return nullptr;
+  }
+
+  bool joined() const { return state_ == ClientState::Joined; }
+
+  void handle(ConnectOutcome& m) {
+    if (state_ != ClientState::Connecting) return;
+    if (m.Ok) {
+      state_ = ClientState::ConnectedToMaster;
+      ForEachListener([](ClientListener& l) { l.OnConnectedToMaster(); });
+    } else {
+      state_ = ClientState::Disconnected;
+      ForEachListener([](ClientListener& l) { l.OnDisconnected(DisconnectCause::ConnectFailed); });
+    }
+  }
+  void handle(Disconnected& m) {
+    state_ = ClientState::Disconnected;
+    room_ = Room{};
+    actorNumber_ = 0;
+    ForEachListener([&](ClientListener& l) { l.OnDisconnected(m.Cause); });
+  }
+  void handle(JoinOutcome& m) {
+    if (state_ != ClientState::Joining) return;
+    room_ = std::move(m.Snapshot);
+    actorNumber_ = m.ActorNumber;
+    state_ = ClientState::Joined;
+    if (m.Created) ForEachListener([](ClientListener& l) { l.OnCreatedRoom(); });
+    if (joined()) ForEachListener([](ClientListener& l) { l.OnJoinedRoom(); });
+  }
+  void handle(JoinFailed& m) {
+    if (state_ != ClientState::Joining) return;
+    state_ = ClientState::ConnectedToMaster;
+    if (m.Create)
+      ForEachListener([&](ClientListener& l) { l.OnCreateRoomFailed(m.Reason); });
+    else
+      ForEachListener([&](ClientListener& l) { l.OnJoinRandomFailed(m.Reason); });
+  }
+  void handle(LeftRoom&) {
+    if (state_ != ClientState::Leaving) return;
+    state_ = ClientState::ConnectedToMaster;
+    room_ = Room{};
+    actorNumber_ = 0;
+    ForEachListener([](ClientListener& l) { l.OnLeftRoom(); });
+  }
+  void handle(PlayerEntered& m) {
+    if (!joined()) return;
+    auto at = std::lower_bound(room_.Players.begin(), room_.Players.end(), m.Who.ActorNumber,
+                               [](const Player& p, int32_t actor) { return p.ActorNumber < actor; });
+    const Player& entered = *room_.Players.insert(at, m.Who);
+    ForEachListener([&](ClientListener& l) { l.OnPlayerEnteredRoom(entered); });
+  }
+  void handle(PlayerLeft& m) {
+    if (!joined()) return;
+    auto it = std::find_if(room_.Players.begin(), room_.Players.end(),
+                           [&](const Player& p) { return p.ActorNumber == m.ActorNumber; });
+    if (it == room_.Players.end()) return;
+    const int32_t masterBefore = room_.MasterActorNumber();
+    const Player gone = std::move(*it);
+    room_.Players.erase(it);
+    ForEachListener([&](ClientListener& l) { l.OnPlayerLeftRoom(gone); });
+    const int32_t masterAfter = room_.MasterActorNumber();
+    if (joined() && masterAfter != masterBefore && masterAfter != 0)
+      ForEachListener([&](ClientListener& l) { l.OnMasterClientSwitched(masterAfter); });
+  }
+  void handle(RoomPropertiesChanged& m) {
+    if (!joined()) return;
+    room_.Properties.Merge(m.Changes);
+    ForEachListener([&](ClientListener& l) { l.OnRoomPropertiesUpdate(m.Changes); });
+  }
+  void handle(PlayerPropertiesChanged& m) {
+    if (!joined()) return;
+    Player* target = findPlayer(m.ActorNumber);
+    if (target == nullptr) return;
+    target->Properties.Merge(m.Changes);
+    ForEachListener([&](ClientListener& l) { l.OnPlayerPropertiesUpdate(*target, m.Changes); });
+  }
+  void handle(RoomFlagsChanged& m) {
+    if (!joined()) return;
+    room_.IsOpen = m.IsOpen;
+    room_.IsVisible = m.IsVisible;
+  }
+  void handle(EventRaised& m) {
+    if (!joined()) return;
+    ForEachListener([&](ClientListener& l) { l.OnEvent(m.Event); });
+  }
+  void handle(UnreliableMessage& m) {
+    // One that outruns the join report, or belongs to a room left since, is lost.
+    ClientEntry* e = entry();
+    if (!joined() || e == nullptr || e->RoomId != m.RoomId) return;
+    ForEachListener([&](ClientListener& l) {
+      l.OnUnreliableMessage(m.SenderActorNumber, std::span<const uint8_t>(m.Data));
+    });
+  }
+
+  std::weak_ptr<HubCore> core_;
+  uint32_t id_;
+  ClientState state_ = ClientState::Disconnected;
+  Room room_;  // this client's view, as last reported
+  int32_t actorNumber_ = 0;
+};
+
+}  // namespace
+
+LocalHub::LocalHub(uint64_t seed) : core_(std::make_shared<HubCore>(seed)) {}
+
+LocalHub::~LocalHub() = default;
+
+std::unique_ptr<Client> LocalHub::CreateClient() {
+  uint32_t id = core_->nextClientId++;
+  auto client = std::make_unique<LocalClient>(core_, id);
+  core_->clients[id].Owner = client.get();
+  return client;
+}
+
+double LocalHub::Now() const { return static_cast<double>(core_->now) / 1e6; }
+
+void LocalHub::Advance(double seconds) { core_->now += ToMicros(seconds); }
+
+void LocalHub::SetDefaultLink(const LinkSettings& settings) { core_->defaultLink = settings; }
+
+void LocalHub::SetLink(const Client& client, const LinkSettings& settings) {
+  for (auto& [id, e] : core_->clients)
+    if (e.Owner == &client) e.Link = settings;
+}
+
+void LocalHub::SetNoRoomToJoin(bool on) { core_->noRoomToJoin = on; }
+
+void LocalHub::SetFailCreate(bool on) { core_->failCreate = on; }
+
+void LocalHub::Drop(Client& client) {
+  for (auto& [id, e] : core_->clients)
+    if (e.Owner == &client && e.Online) core_->EndConnection(e, DisconnectCause::ServerDisconnect);
+}
+
+int32_t LocalHub::RoomCount() const { return static_cast<int32_t>(core_->rooms.size()); }
+
+}  // namespace rooms
