@@ -1,0 +1,61 @@
+// krothals-client: the game client, headless. It makes the engine's App (with the key-value store
+// in the user's data folder) and steps it at 60 frames a second until the App asks to quit, the
+// process is told to stop (SIGINT, SIGTERM), or --frames have run.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "platform/engine/App.h"
+#include "platform/engine/KeyValueStore.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int) { stopRequested = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"The game client, headless."};
+  int64_t frames = -1;
+  cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")->check(CLI::NonNegativeNumber);
+  CLI11_PARSE(cli, argc, argv);
+
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+
+  engine::AppConfig config;
+  config.Prefs = std::make_unique<engine::FileKeyValueStore>(engine::FileKeyValueStore::DefaultFolder());
+  engine::App app(std::move(config));
+
+  using Clock = std::chrono::steady_clock;
+  const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+  auto next = Clock::now();
+  for (int64_t n = 0; frames < 0 || n < frames; ++n) {
+    if (stopRequested) app.Quit();
+    if (app.QuitRequested()) break;
+    // The first frame runs at once; later ones keep to the 60 Hz beat, without catching up after
+    // a stall.
+    if (n > 0) {
+      next += frame;
+      const auto now = Clock::now();
+      if (next > now) {
+        std::this_thread::sleep_until(next);
+      } else {
+        next = now;
+      }
+    }
+    app.Step(kFrameSeconds);
+  }
+  app.Quit();
+  app.Prefs().Save();
+  return 0;
+}
