@@ -10,8 +10,10 @@
 
 #include "app/MatchSetupJson.h"
 #include "platform/simkit/AssetId.h"
+#include "platform/simkit/Map.h"
 #include "platform/simkit/SimulationError.h"
 #include "simulation/HeadlessMatch.h"
+#include "simulation/content/ContentLoader.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   int64_t ticks = 600;
   int64_t dtRaw = 1092;
   std::string configFile;
+  std::string contentDir = KROTHALS_CONTENT_DIR;
   std::vector<std::string> playerFiles;
   bool dumpSetup = false;
   bool json = false;
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
   app.add_option("--player", playerFiles, "a player's set-up record as a JSON file (once per player, in slot order)");
   app.add_flag("--dump-setup", dumpSetup, "print the encoded set-up records as hex, one per line, and exit");
   app.add_flag("--json", json, "print the result as one JSON object");
+  app.add_option("--content", contentDir, "content folder (holding Resources/) to load the match's assets from")
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -76,6 +81,10 @@ int main(int argc, char** argv) {
   if (dtRaw <= 0) return Fail("--dt-raw must be above 0");
   if (playerFiles.size() > static_cast<size_t>(kMaxPlayers))
     return Fail(fmt::format("at most {} players (--player given {} times)", kMaxPlayers, playerFiles.size()));
+
+  // Every run loads and checks the content, whatever it goes on to do.
+  auto assets = Sim::Content::LoadContentDirectory(contentDir);
+  if (!assets) return Fail(assets.Error());
 
   Sim::RuntimeConfig config;
   if (configFile.empty()) {
@@ -103,6 +112,8 @@ int main(int argc, char** argv) {
     if (!bytes) return Fail(fmt::format("player {}: {}", i, bytes.Error()));
     playerBytes.push_back(std::move(bytes).Value());
   }
+  if (config.Map.IsValid() && !assets.Value()->FindAsset<simkit::Map>(config.Map))
+    return Fail(fmt::format("set-up record: Map: no map asset with id {:#018x} in {}", config.Map.Id, contentDir));
   if (dumpSetup) {
     std::printf("%s\n", Hex(configBytes.Value()).c_str());
     for (const auto& bytes : playerBytes) std::printf("%s\n", Hex(bytes).c_str());
@@ -112,7 +123,7 @@ int main(int argc, char** argv) {
   simkit::KitSettings settings;
   settings.DeltaTime = simkit::FP::FromRaw(dtRaw);
   try {
-    Sim::HeadlessMatch match(std::move(decoded).Value(), settings);
+    Sim::HeadlessMatch match(std::move(decoded).Value(), assets.Value(), settings);
     std::optional<int64_t> firstPlayingTick;
     for (int64_t tick = 1; tick <= ticks; ++tick) {
       match.Step();

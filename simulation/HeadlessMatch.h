@@ -2,6 +2,7 @@
 // A match run on one machine with no views: set up from its records, then advanced tick by tick.
 #include <memory>
 
+#include "platform/simkit/AssetDB.h"
 #include "platform/simkit/FrameContext.h"
 #include "platform/simkit/KitSettings.h"
 #include "platform/simkit/Simulation.h"
@@ -12,8 +13,12 @@ namespace Sim {
 
 class HeadlessMatch {
  public:
-  // Sets the match up and runs its start-up. `config.GameMode` must be Tutorial or Solo.
-  HeadlessMatch(RuntimeConfig config, simkit::KitSettings settings = simkit::KitSettings::Default());
+  // Sets the match up and runs its start-up. `config.GameMode` must be Tutorial or Solo; the
+  // match's assets are `assets` (none: a match without content, whose map is not looked up).
+  HeadlessMatch(RuntimeConfig config, std::shared_ptr<const simkit::AssetDB> assets,
+                simkit::KitSettings settings = simkit::KitSettings::Default());
+  HeadlessMatch(RuntimeConfig config, simkit::KitSettings settings = simkit::KitSettings::Default())
+      : HeadlessMatch(std::move(config), nullptr, std::move(settings)) {}
 
   // One tick.
   void Step() { simulation_->Step(*frame_); }

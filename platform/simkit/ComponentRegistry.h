@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ByteRuns.h"
+#include "FieldNames.h"
 #include "FrameSerializer.h"
 
 namespace simkit {
@@ -18,6 +19,8 @@ struct TypeEntry {
   int32_t Size;
   // The bytes of one value that its serialization streams (see ByteRuns.h).
   std::vector<ByteRun> Runs;
+  // The same bytes by field name, for desync reports (see FieldNames.h).
+  std::vector<NamedField> Fields;
 };
 
 template <class T>
@@ -39,7 +42,7 @@ class ComponentRegistry {
     static_assert(IsRecord<T> || !HasSerialize<T>, "a custom routine would disagree with the byte runs");
     if (ComponentTypeId<T>::Value < 0) {
       ComponentTypeId<T>::Value = static_cast<int32_t>(components_.size());
-      components_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>()});
+      components_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>()});
     }
     return ComponentTypeId<T>::Value;
   }
@@ -48,7 +51,7 @@ class ComponentRegistry {
     static_assert(IsRecord<T> || !HasSerialize<T>, "a custom routine would disagree with the byte runs");
     if (ListElementTypeId<T>::Value < 0) {
       ListElementTypeId<T>::Value = static_cast<int32_t>(elements_.size());
-      elements_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>()});
+      elements_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>()});
     }
     return ListElementTypeId<T>::Value;
   }

@@ -4,10 +4,11 @@
 
 namespace simkit {
 
-EventDispatcher::SubscriptionId EventDispatcher::add(int32_t eventId, std::function<void(const EventBase&)> fn) {
+EventDispatcher::SubscriptionId EventDispatcher::add(int32_t eventId, bool cancelled,
+                                                    std::function<void(const EventBase&)> fn, Condition when) {
   if (eventId < 0 || !fn) return 0;
   const SubscriptionId id = next_++;
-  Listener listener{id, eventId, false, std::move(fn)};
+  Listener listener{id, eventId, cancelled, false, std::move(fn), std::move(when)};
   if (delivering_ > 0) {
     pending_.push_back(std::move(listener));
     changedWhileDelivering_ = true;
@@ -41,7 +42,7 @@ bool EventDispatcher::Unsubscribe(SubscriptionId id) {
 }
 
 int32_t EventDispatcher::ListenerCount(int32_t eventId) const {
-  auto live = [eventId](const Listener& l) { return l.EventId == eventId && !l.Removed; };
+  auto live = [eventId](const Listener& l) { return l.EventId == eventId && !l.Removed && !l.Cancelled; };
   int32_t n = static_cast<int32_t>(std::count_if(pending_.begin(), pending_.end(), live));
   if (eventId >= 0 && static_cast<size_t>(eventId) < byId_.size()) {
     const auto& listeners = byId_[static_cast<size_t>(eventId)];
@@ -50,7 +51,11 @@ int32_t EventDispatcher::ListenerCount(int32_t eventId) const {
   return n;
 }
 
-void EventDispatcher::Deliver(const EventBase& e) {
+void EventDispatcher::Deliver(const EventBase& e) { deliver(e, false); }
+
+void EventDispatcher::DeliverCancelled(const EventBase& e) { deliver(e, true); }
+
+void EventDispatcher::deliver(const EventBase& e, bool cancelled) {
   const auto eventId = static_cast<size_t>(e.Id());
   if (eventId >= byId_.size()) return;
   ++delivering_;
@@ -60,8 +65,14 @@ void EventDispatcher::Deliver(const EventBase& e) {
       if (--d.delivering_ == 0 && d.changedWhileDelivering_) d.settle();
     }
   } leave{*this};
-  for (const Listener& l : byId_[eventId])
-    if (!l.Removed) l.Fn(e);
+  // By index: a listener added meanwhile waits in pending_, so the vector keeps its shape.
+  const std::vector<Listener>& listeners = byId_[eventId];
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    const Listener& l = listeners[i];
+    if (l.Removed || l.Cancelled != cancelled) continue;
+    if (l.When && !l.When()) continue;
+    l.Fn(e);
+  }
 }
 
 void EventDispatcher::DeliverTick(const EventList& events, bool predicted) {

@@ -97,7 +97,34 @@ const char* Frame::ComponentName(int32_t store) const {
 bool Frame::Exists(EntityRef entity) const {
   if (entity.Version == 0 || static_cast<uint32_t>(entity.Index) >= static_cast<uint32_t>(layout_->EntityCapacity)) return false;
   const EntitySlot& slot = slots()[entity.Index];
-  return slot.State == Live && slot.Version == entity.Version;
+  return StateOf(slot.State) == Live && slot.Version == entity.Version;
+}
+
+EntityRef Frame::EntityAtIndex(int32_t index) const {
+  if (index < 0 || index >= Meta().UsedSlots) return EntityRef::None();
+  const EntitySlot& slot = slots()[index];
+  return StateOf(slot.State) == Live ? EntityRef{index, slot.Version} : EntityRef::None();
+}
+
+void Frame::SetCullable(EntityRef entity, bool cullable) {
+  if (!Exists(entity)) throw SimulationError("marking an entity that does not exist as cullable");
+  int32_t& state = slots()[entity.Index].State;
+  state = cullable ? (state | CullableFlag) : (state & ~(CullableFlag | CulledFlag));
+}
+
+bool Frame::IsCullable(EntityRef entity) const {
+  return Exists(entity) && (slots()[entity.Index].State & CullableFlag) != 0;
+}
+
+bool Frame::IsCulled(EntityRef entity) const {
+  return Exists(entity) && (slots()[entity.Index].State & CulledFlag) != 0;
+}
+
+bool Frame::SetCulled(EntityRef entity, bool culled) {
+  if (!Exists(entity)) return false;
+  int32_t& state = slots()[entity.Index].State;
+  state = culled ? (state | CulledFlag) : (state & ~CulledFlag);
+  return true;
 }
 
 EntityRef Frame::Create() {
@@ -290,27 +317,53 @@ void StreamRuns(FrameSerializer& s, uint8_t* value, const std::vector<ByteRun>& 
 
 }  // namespace
 
-size_t Frame::Serialize(std::vector<uint8_t>& out) const {
+size_t Frame::Serialize(std::vector<uint8_t>& out) const { return Serialize(out, nullptr); }
+
+size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) const {
+  using Kind = FieldSpan::Kind;
   if (out.size() < layout_->MaxSerializedBytes) out.resize(layout_->MaxSerializedBytes);
   FrameSerializer s = FrameSerializer::ForWriting(out.data(), out.size());
+  s.SetRecorder(recorder);
+  size_t at = 0;
   // Writing never changes the frame; the serializer takes mutable references for both directions.
   Frame& self = const_cast<Frame&>(*this);
   StreamInt(s, self.header().Number);
+  s.Record(at, {Kind::Header});
   int32_t used = Meta().UsedSlots;
+  at = s.Position();
   StreamInt(s, used);
-  s.Bytes(self.slots(), sizeof(EntitySlot) * static_cast<size_t>(used));
+  s.Record(at, {Kind::EntityCount});
+  if (recorder) {
+    for (int32_t i = 0; i < used; ++i) {
+      at = s.Position();
+      s.Bytes(&self.slots()[i], sizeof(EntitySlot));
+      s.Record(at, {Kind::EntitySlot, -1, i});
+    }
+  } else {
+    s.Bytes(self.slots(), sizeof(EntitySlot) * static_cast<size_t>(used));
+  }
   const auto& types = ComponentRegistry::Instance().Components();
   for (size_t store = 0; store < layout_->Stores.size(); ++store) {
     const int32_t st = static_cast<int32_t>(store);
     // The count, the entity indices, then the components.
+    at = s.Position();
     StreamInt(s, self.storeHeader(st).Count);
+    s.Record(at, {Kind::StoreCount, st});
     const int32_t count = storeHeader(st).Count;
+    at = s.Position();
     s.Bytes(self.dense(st), sizeof(int32_t) * static_cast<size_t>(count));
+    s.Record(at, {Kind::StoreEntities, st});
     uint8_t* bytes = self.rawData(st);
     const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
-    for (int32_t i = 0; i < count; ++i) StreamRuns(s, bytes + i * size, types[store].Runs);
+    for (int32_t i = 0; i < count; ++i) {
+      at = s.Position();
+      StreamRuns(s, bytes + i * size, types[store].Runs);
+      s.Record(at, {Kind::Component, st, self.dense(st)[i]});
+    }
   }
+  at = s.Position();
   layout_->Globals.Serialize(self.GlobalsData(), s);
+  s.Record(at, {Kind::Globals});
   // Heap: the number of allocated blocks, then each block's offset, size and type, its list's count
   // and capacity, and its elements.
   const auto& elements = ComponentRegistry::Instance().ListElements();
@@ -321,20 +374,29 @@ size_t Frame::Serialize(std::vector<uint8_t>& out) const {
     blocks += b->Tag != 0;
     offset += b->Size;
   }
+  at = s.Position();
   StreamInt(s, blocks);
+  s.Record(at, {Kind::HeapBlockCount});
   for (int32_t offset = 0; offset < layout_->HeapBytes;) {
     auto* b = reinterpret_cast<BlockHeader*>(base + offset);
     if (b->Tag != 0) {
-      int32_t at = offset;
-      StreamInt(s, at);
+      const int32_t ptr = offset + static_cast<int32_t>(sizeof(BlockHeader));
+      at = s.Position();
+      int32_t blockOffset = offset;
+      StreamInt(s, blockOffset);
       StreamInt(s, b->Size);
       StreamInt(s, b->Tag);
       auto* list = reinterpret_cast<ListHeader*>(b + 1);
       StreamInt(s, list->Count);
       StreamInt(s, list->Capacity);
+      s.Record(at, {Kind::HeapBlock, b->Tag - 1, -1, -1, ptr});
       const TypeEntry& type = elements[b->Tag - 1];
       uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
-      for (int32_t i = 0; i < list->Count; ++i) StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
+      for (int32_t i = 0; i < list->Count; ++i) {
+        at = s.Position();
+        StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
+        s.Record(at, {Kind::HeapElement, b->Tag - 1, -1, i, ptr});
+      }
     }
     offset += b->Size;
   }
@@ -372,7 +434,11 @@ std::string Frame::LoadInto(std::span<const uint8_t> bytes) {
   if (used < 0 || used > layout_->EntityCapacity) return "frame snapshot: entity table larger than this frame's capacity";
   s.Bytes(slots(), sizeof(EntitySlot) * static_cast<size_t>(used));
   for (int32_t i = 0; i < used; ++i) {
-    if (slots()[i].State < Free || slots()[i].State > PendingFree || slots()[i].Version < 0)
+    const int32_t state = slots()[i].State;
+    const int32_t flags = state & ~StateMask;
+    if (StateOf(state) < Free || StateOf(state) > PendingFree || slots()[i].Version < 0 ||
+        (flags & ~(CullableFlag | CulledFlag)) != 0 || (flags != 0 && StateOf(state) != Live) ||
+        ((flags & CulledFlag) != 0 && (flags & CullableFlag) == 0))
       return "frame snapshot: bad entity slot " + std::to_string(i);
   }
   const auto& types = ComponentRegistry::Instance().Components();
@@ -390,7 +456,7 @@ std::string Frame::LoadInto(std::span<const uint8_t> bytes) {
     s.Bytes(d, sizeof(int32_t) * static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
       const int32_t index = d[i];
-      if (index < 0 || index >= used || slots()[index].State != Live || (i > 0 && index <= d[i - 1]))
+      if (index < 0 || index >= used || StateOf(slots()[index].State) != Live || (i > 0 && index <= d[i - 1]))
         return "frame snapshot: store " + types[store].Name + " names an entity that is not live";
       map[index] = i + 1;
       StreamRuns(s, data + i * size, types[store].Runs);
@@ -440,7 +506,7 @@ std::string Frame::LoadInto(std::span<const uint8_t> bytes) {
   const FrameMetaData& meta = Meta();
   int32_t live = 0, pending = 0, firstFree = used;
   for (int32_t i = used - 1; i >= 0; --i) {
-    live += slots()[i].State == Live;
+    live += StateOf(slots()[i].State) == Live;
     pending += slots()[i].State == PendingFree;
     if (slots()[i].State == Free) firstFree = i;
   }

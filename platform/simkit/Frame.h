@@ -51,6 +51,8 @@ struct GlobalsLayout {
   int32_t Systems = -1;
   int32_t PhysicsSettings = -1;
   SerializeFn Serialize = nullptr;
+  // The record's fields by name in serialized order (desync reports).
+  std::vector<NamedField> Fields;
 };
 
 // The layout of a globals record G that names its kit fields Map, DeltaTime, NavMeshRegions,
@@ -67,6 +69,7 @@ GlobalsLayout GlobalsLayoutFor() {
   layout.Systems = offsetof(G, Systems);
   layout.PhysicsSettings = offsetof(G, PhysicsSettings);
   layout.Serialize = [](void* globals, FrameSerializer& s) { G::Serialize(*static_cast<G*>(globals), s); };
+  layout.Fields = NamedFieldsOf<G>();
   return layout;
 }
 
@@ -122,6 +125,20 @@ class Frame {
   // Frees the slots of the entities destroyed during the tick.
   void EndOfTick();
   int32_t EntityCount() const { return Meta().LiveEntities; }
+  // One past the highest entity index ever used; EntityAtIndex(i) for i below it is the live entity
+  // in slot i, or none.
+  int32_t EntityIndexBound() const { return Meta().UsedSlots; }
+  EntityRef EntityAtIndex(int32_t index) const;
+
+  // ---- culling. A cullable entity may be left out of predicted ticks by the kit's culling system
+  // when it lies outside the local prediction area; culled marks the entities left out of this
+  // frame's last tick. Rules that must not touch culled entities skip them (IsCulled). Both flags
+  // are part of the entity table: a frame with neither serializes as it did before culling existed.
+  void SetCullable(EntityRef entity, bool cullable);
+  bool IsCullable(EntityRef entity) const;
+  bool IsCulled(EntityRef entity) const;
+  // The culling system's switch; false when the entity does not exist.
+  bool SetCulled(EntityRef entity, bool culled);
 
   // ---- components
   template <class T>
@@ -235,6 +252,8 @@ class Frame {
   // ---- snapshots
   // Writes the serialized frame into `out` (resized to fit) and returns its size.
   size_t Serialize(std::vector<uint8_t>& out) const;
+  // The same bytes, telling `recorder` what each range holds.
+  size_t Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) const;
   std::vector<uint8_t> Serialize() const;
   // Replaces this frame's state with a serialized one and returns "". When the bytes are not a
   // frame of this layout it returns the reason and leaves the frame empty (no entities, free heap).
@@ -263,6 +282,11 @@ class Frame {
     int32_t Tag;   // 0 free, else list element type + 1
   };
   enum EntityState : int32_t { Free = 0, Live = 1, PendingFree = 2 };
+  // Flags a live slot's state may carry on top of Live.
+  static constexpr int32_t StateMask = 0xff;
+  static constexpr int32_t CullableFlag = 0x100;
+  static constexpr int32_t CulledFlag = 0x200;
+  static constexpr int32_t StateOf(int32_t state) { return state & StateMask; }
 
   template <class T>
   static int32_t StoreOf() {

@@ -28,6 +28,11 @@ const std::vector<SignalHandler>& FrameContext::SignalHandlers(int32_t signal) c
   return signalHandlers_[static_cast<size_t>(signal)];
 }
 
+void FrameHooks::Restore(Frame& target, const Frame& source) const {
+  target.CopyFrom(source);
+  for (const RestoreFn& restore : OnRestore) restore(target, source);
+}
+
 int32_t FrameContext::IndexOf(std::type_index type) const {
   auto it = indices_.find(type);
   if (it == indices_.end()) throw SimulationError(std::string("system not in the list: ") + type.name());

@@ -8,6 +8,7 @@
 
 #include "Event.h"
 #include "Frame.h"
+#include "FrameHooks.h"
 #include "SystemBase.h"
 
 namespace simkit {
@@ -36,8 +37,12 @@ class FrameContext {
 
   // The game's set-up record of the match (read-only for the rules).
   std::shared_ptr<const void> GameConfig;
+  // The same record as the bytes every peer received, as the kit carries it.
+  std::vector<uint8_t> GameConfigBytes;
   // The match's read-only assets (specs, maps, prototypes), the same on every peer.
   std::shared_ptr<const AssetDB> Assets;
+  // Position and restore callbacks of the layers, and the session's culling state (FrameHooks.h).
+  FrameHooks Hooks;
 
  private:
   std::shared_ptr<const FrameLayout> layout_;

@@ -18,6 +18,36 @@ static_assert(std::endian::native == std::endian::little, "the frame encoding as
 
 class FrameSerializer;
 
+// What a stretch of a serialized frame holds. Entity is an entity index, Type a component store or
+// heap-list element type, Element an element's position in its heap list; -1 where none applies.
+struct FieldSpan {
+  enum class Kind : uint8_t {
+    Header,          // the frame number
+    EntityCount,     // how many entity slots follow
+    EntitySlot,      // one entry of the entity table (version, state)
+    StoreCount,      // a component store's count
+    StoreEntities,   // a store's entity indices
+    Component,       // one component of one entity
+    Globals,         // the globals record
+    HeapBlockCount,  // the number of heap blocks
+    HeapBlock,       // a heap block's description (offset, size, type, count, capacity)
+    HeapElement,     // one element of a heap list
+  };
+  Kind What = Kind::Header;
+  int32_t Type = -1;
+  int32_t Entity = -1;
+  int32_t Element = -1;
+  int32_t Block = -1;  // heap offset of the list (its Ptr value) for heap spans
+};
+
+// Told, while a frame is written, which byte range [begin, end) holds what. Used only for desync
+// reports; a serializer without one records nothing.
+class FieldRecorder {
+ public:
+  virtual ~FieldRecorder() = default;
+  virtual void Record(size_t begin, size_t end, const FieldSpan& span) = 0;
+};
+
 // A type with its own routine: static void Serialize(T&, FrameSerializer&).
 template <class T>
 concept HasSerialize = requires(T& value, FrameSerializer& s) { T::Serialize(value, s); };
@@ -27,6 +57,13 @@ class FrameSerializer {
   static FrameSerializer ForWriting(uint8_t* buffer, size_t capacity) { return FrameSerializer(buffer, capacity, true); }
   static FrameSerializer ForReading(const uint8_t* data, size_t size) {
     return FrameSerializer(const_cast<uint8_t*>(data), size, false);
+  }
+
+  // An optional recorder of what each written byte range holds (see FieldRecorder).
+  void SetRecorder(FieldRecorder* recorder) { recorder_ = recorder; }
+  FieldRecorder* Recorder() const { return recorder_; }
+  void Record(size_t begin, const FieldSpan& span) {
+    if (recorder_) recorder_->Record(begin, position_, span);
   }
 
   bool Writing() const { return writing_; }
@@ -76,6 +113,7 @@ class FrameSerializer {
   size_t position_ = 0;
   bool writing_;
   std::string error_;
+  FieldRecorder* recorder_ = nullptr;
 };
 
 }  // namespace simkit

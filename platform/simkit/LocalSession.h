@@ -31,7 +31,9 @@ class SessionGame {
   virtual ~SessionGame() = default;
   // Upper bound of one input record's network form, in bytes.
   virtual size_t MaxInputBytes() const = 0;
-  // Decodes one player's input from its network form and stores it into the frame.
+  // Decodes one player's input from its network form and stores it into the frame. The sessions
+  // drop trailing zero bytes of a form before sending it, and an empty form is the zero record
+  // (every button up): bits missing at the end must read as zeros, as BitStream reads them.
   virtual void ApplyInput(Frame& frame, PlayerRef player, BitStream& input) = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/simkit/ComponentRegistry.h"
 #include "platform/simkit/FPMath.h"
+#include "platform/simkit/KitComponents.h"
 #include "simulation/model/Character.h"
 #include "simulation/model/CharacterBuff.h"
 #include "simulation/model/CurveProjectile.h"
@@ -44,6 +45,7 @@ simkit::FPVector2 ClampToUnitLength(simkit::FPVector2 v) {
 void Frame::InitGen() {
   static std::once_flag once;
   std::call_once(once, [] {
+    simkit::RegisterKitComponents();  // the kit's own components come first
     auto& registry = simkit::ComponentRegistry::Instance();
     registry.RegisterComponent<Character>("Character");
     registry.RegisterComponent<CurveProjectile>("CurveProjectile");

@@ -2,6 +2,7 @@
 # Command-line behaviour of krothals-match: results, determinism, exit codes.
 set -u
 bin=$1
+content=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -19,7 +20,7 @@ expect_exit() {  # code, args...
 a=$("$bin" --seed 5 --ticks 300 --json)
 b=$("$bin" --seed 5 --ticks 300 --json)
 [[ "$a" == "$b" ]] || fail "two runs differ: $a / $b"
-[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "ceaac63f2ea91e1f"}' ]] || fail "seed 5: $a"
+[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "a92b17693631a51b"}' ]] || fail "seed 5: $a"
 [[ $("$bin" --dt-raw 1024 --json) == *'"first_playing_tick": 193'* ]] || fail "dt 1024"
 [[ $("$bin" --mode tutorial --json) == *'"first_playing_tick": 1,'* ]] || fail "tutorial"
 [[ $("$bin" --ticks 0 --json) == *'"game_state": "Ready", "first_playing_tick": null'* ]] || fail "ticks 0"
@@ -51,6 +52,20 @@ expect_exit 2 --bogus
 players=(); for i in $(seq 23); do players+=(--player "$work/player.json"); done
 expect_exit 2 "${players[@]}"
 expect_exit 0 --help
+
+# Content: the real folder loads; a broken file stops the run naming the file and the field.
+expect_exit 0 --content "$content" --ticks 1
+cp -r "$content" "$work/content"
+sed -i 's/"HP": 2800,/"HP": "many",/' "$work/content/Resources/DB/Tables/Robot101.json"
+expect_exit 2 --content "$work/content"
+grep -q 'Robot101.json: fields.HP: expected an integer' "$work/err" || fail "broken content not named: $(cat "$work/err")"
+rm "$work/content/Resources/DB/Tables/Robot101.json"
+expect_exit 2 --content "$work/content" --dump-setup
+grep -q 'Resources/DB/Tables/Robot101: missing' "$work/err" || fail "missing asset not named: $(cat "$work/err")"
+expect_exit 2 --content "$work/nowhere"
+echo '{"Seed": 1, "Map": "Resources/DB/Map9"}' >"$work/map9.json"
+expect_exit 2 --config "$work/map9.json"
+grep -q 'Map: no map asset' "$work/err" || fail "unknown map not named: $(cat "$work/err")"
 
 [[ $failures -eq 0 ]] || exit 1
 echo "all passed"

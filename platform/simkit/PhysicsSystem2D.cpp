@@ -1,0 +1,243 @@
+// The physics step of kit system 1. Per tick:
+//   1. every body's transform moves by Velocity x DeltaTime (ascending entity index);
+//   2. every body with a solid collider is pushed out, the shortest way, of each solid collider of
+//      the blocking layers (11, 16) that its layer pairs with, statics by index then entities by
+//      index, in at most kResolvePasses passes (a body wedged between blockers stops there);
+//   3. the overlapping pairs are found on the resolved positions and compared with the pairs of
+//      the previous step, kept in the frame; each new pair is a contact start, raised as a signal.
+// The step never writes a velocity.
+#include <algorithm>
+
+#include "KitSystems.h"
+#include "Physics2D.h"
+#include "PhysicsCallbacks2D.h"
+#include "PhysicsLayers.h"
+#include "PhysicsQueryCore2D.h"
+#include "PhysicsScene2D.h"
+#include "PhysicsScratch.h"
+#include "PhysicsSignals2D.h"
+#include "Signal.h"
+
+namespace simkit {
+
+namespace {
+
+using geometry::Bounds2D;
+using geometry::Pose2D;
+
+constexpr int kResolvePasses = 4;
+constexpr int32_t kMinContactCapacity = 16;
+
+// One entity collider as the contact search sees it after the movement.
+struct ColliderEntry {
+  EntityRef Entity;
+  Pose2D Pose;
+  Bounds2D Bounds;
+  Shape2D Shape;
+  int32_t Layer;
+  bool IsTrigger;
+  int32_t Callbacks;
+};
+
+struct Delivery {
+  EntityRef Receiver;
+  EntityRef Other;
+  int32_t StaticIndex;
+  bool Trigger;
+};
+
+// Order of the stored pairs and of the deliveries' "other" side: statics (by index) before
+// entities (by index, then version).
+int Compare(const PhysicsContact2D& a, const PhysicsContact2D& b) {
+  auto key = [](const PhysicsContact2D& c) {
+    const bool isStatic = c.StaticIndex >= 0;
+    return std::tuple(c.Entity.Index, c.Entity.Version, isStatic ? 0 : 1, isStatic ? c.StaticIndex : c.Other.Index,
+                      isStatic ? 0 : c.Other.Version);
+  };
+  const auto ka = key(a), kb = key(b);
+  return ka < kb ? -1 : kb < ka ? 1 : 0;
+}
+
+PhysicsContact2D EntityPair(EntityRef a, EntityRef b) {
+  PhysicsContact2D c{};
+  c.StaticIndex = -1;
+  if (b.Index < a.Index) std::swap(a, b);
+  c.Entity = a;
+  c.Other = b;
+  return c;
+}
+
+PhysicsContact2D StaticPair(EntityRef a, int32_t staticIndex) {
+  PhysicsContact2D c{};
+  c.StaticIndex = staticIndex;
+  c.Entity = a;
+  return c;
+}
+
+void MoveBodies(Frame& frame, FP dt) {
+  frame.ForEach<PhysicsBody2D>([&](EntityRef e, PhysicsBody2D& body) {
+    if (Transform2D* t = frame.TryGet<Transform2D>(e)) t->Position += body.Velocity * dt;
+  });
+}
+
+void ResolveBlocking(Frame& frame, const Map* map) {
+  // The solid entity colliders on blocking layers; their places are read live, since a blocker
+  // may itself be a body resolved earlier in this pass.
+  ScratchVector<EntityRef> blockers;
+  frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
+    if (!c.IsTrigger && physics_detail::LayerInMask(static_cast<int32_t>(PhysicsLayers::BlockingMask), c.Layer) &&
+        frame.Has<Transform2D>(e))
+      blockers->push_back(e);
+  });
+  frame.ForEach<PhysicsBody2D>([&](EntityRef e, PhysicsBody2D&) {
+    const PhysicsCollider2D* collider = frame.TryGet<PhysicsCollider2D>(e);
+    Transform2D* t = frame.TryGet<Transform2D>(e);
+    if (!collider || !t || collider->IsTrigger) return;
+    const auto blockMask = static_cast<int32_t>(PhysicsLayers::CollisionMask(frame, collider->Layer) & PhysicsLayers::BlockingMask);
+    if (blockMask == 0) return;
+    const Shape2D shape = collider->Shape;
+    for (int pass = 0; pass < kResolvePasses; ++pass) {
+      bool pushed = false;
+      Pose2D pose = physics_detail::PoseOf(*t, shape);
+      const Bounds2D area = geometry::BoundsOf(pose, shape);
+      auto pushOut = [&](const Pose2D& blockerPose, const Shape2D& blockerShape) {
+        int64_t px = 0, py = 0;
+        if (!geometry::Penetration(pose, shape, blockerPose, blockerShape, px, py)) return;
+        t->Position += FPVector2{FP::FromRaw(px), FP::FromRaw(py)};
+        pose = physics_detail::PoseOf(*t, shape);
+        pushed = true;
+      };
+      physics_detail::ForEachStatic(map, area, blockMask, QueryOptions::HitStatics,
+                                    [&](int32_t, const StaticCollider2D& c, const Pose2D& p, const Bounds2D&) { pushOut(p, c.Shape); });
+      for (EntityRef b : *blockers) {
+        if (b == e) continue;
+        const PhysicsCollider2D* bc = frame.TryGet<PhysicsCollider2D>(b);
+        const Transform2D* bt = frame.TryGet<Transform2D>(b);
+        if (!bc || !bt || bc->IsTrigger || !physics_detail::LayerInMask(blockMask, bc->Layer)) continue;
+        pushOut(physics_detail::PoseOf(*bt, bc->Shape), bc->Shape);
+      }
+      if (!pushed) break;
+    }
+  });
+}
+
+void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries, std::vector<PhysicsContact2D>& pairs) {
+  const bool anyCallbacks = frame.Count<PhysicsCallbacks2D>() > 0;
+  if (!anyCallbacks) return;
+  frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
+    const Transform2D* t = frame.TryGet<Transform2D>(e);
+    if (!t || c.Shape.Type == Shape2DType::None) return;
+    const PhysicsCallbacks2D* cb = frame.TryGet<PhysicsCallbacks2D>(e);
+    ColliderEntry entry{e, physics_detail::PoseOf(*t, c.Shape), {}, c.Shape, c.Layer, static_cast<bool>(c.IsTrigger),
+                        cb ? cb->Flags : 0};
+    entry.Bounds = geometry::BoundsOf(entry.Pose, entry.Shape);
+    entries.push_back(entry);
+  });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ColliderEntry& a = entries[i];
+    if (a.Callbacks == 0) continue;
+    const auto mask = static_cast<int32_t>(PhysicsLayers::CollisionMask(frame, a.Layer));
+    if (mask == 0) continue;
+    physics_detail::ForEachStatic(map, a.Bounds, mask, QueryOptions::HitStatics | QueryOptions::HitTriggers,
+                                  [&](int32_t s, const StaticCollider2D& c, const Pose2D& p, const Bounds2D&) {
+                                    if (geometry::Overlap(a.Pose, a.Shape, p, c.Shape)) pairs.push_back(StaticPair(a.Entity, s));
+                                  });
+    for (size_t j = 0; j < entries.size(); ++j) {
+      const ColliderEntry& b = entries[j];
+      if (j == i || (b.Callbacks != 0 && j < i)) continue;  // a pair of two askers is found from the first
+      if (!physics_detail::LayerInMask(mask, b.Layer) || !a.Bounds.Overlaps(b.Bounds)) continue;
+      if (geometry::Overlap(a.Pose, a.Shape, b.Pose, b.Shape)) pairs.push_back(EntityPair(a.Entity, b.Entity));
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return Compare(x, y) < 0; });
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return Compare(x, y) == 0; }),
+              pairs.end());
+}
+
+// Replaces the frame's stored pairs with `pairs`, growing the heap list when it is too small.
+void StorePairs(Frame& frame, const std::vector<PhysicsContact2D>& pairs) {
+  ListPtr<PhysicsContact2D> list = PhysicsScene2D::Contacts(frame);
+  HeapList<PhysicsContact2D> view = frame.ResolveList(list);
+  const auto needed = static_cast<int32_t>(pairs.size());
+  if (list.IsNull() && needed == 0) return;
+  if (list.IsNull() || view.Capacity() < needed) {
+    const int32_t capacity = std::max({kMinContactCapacity, needed, view.Capacity() * 2});
+    frame.FreeList(list);
+    list = frame.AllocateList<PhysicsContact2D>(capacity);
+    PhysicsScene2D::SetContacts(frame, list);
+    view = frame.ResolveList(list);
+  }
+  view.Clear();
+  for (const PhysicsContact2D& p : pairs) view.Add(p);
+}
+
+const ColliderEntry* FindEntry(const std::vector<ColliderEntry>& entries, EntityRef e) {
+  auto it = std::lower_bound(entries.begin(), entries.end(), e.Index,
+                             [](const ColliderEntry& x, int32_t index) { return x.Entity.Index < index; });
+  return it != entries.end() && it->Entity == e ? &*it : nullptr;
+}
+
+void Deliver(Frame& frame, const Map* map, const std::vector<Delivery>& deliveries) {
+  for (const Delivery& d : deliveries) {
+    const PhysicsCollider2D* mine = frame.TryGet<PhysicsCollider2D>(d.Receiver);
+    if (!mine) continue;  // destroyed, or its collider removed, by an earlier handler
+    ContactInfo2D info;
+    info.Entity = d.Receiver;
+    if (d.StaticIndex >= 0) {
+      info.StaticIndex = d.StaticIndex;
+      info.IsStatic = true;
+      info.OtherLayer = map->StaticColliders[static_cast<size_t>(d.StaticIndex)].Layer;
+    } else {
+      const PhysicsCollider2D* theirs = frame.TryGet<PhysicsCollider2D>(d.Other);
+      if (!theirs) continue;
+      info.Other = d.Other;
+      info.OtherLayer = theirs->Layer;
+    }
+    if (!PhysicsLayers::Collides(frame, mine->Layer, info.OtherLayer)) continue;
+    if (d.Trigger) {
+      RaiseSignal(frame, &ISignalOnTriggerEnter2D::OnTriggerEnter2D, frame, info);
+    } else {
+      RaiseSignal(frame, &ISignalOnCollisionEnter2D::OnCollisionEnter2D, frame, info);
+    }
+  }
+}
+
+}  // namespace
+
+void PhysicsSystem2D::Update(Frame& frame) {
+  if (!physics_detail::KitComponentsRegistered()) return;
+  const Map* map = FrameMap(frame);
+  MoveBodies(frame, frame.DeltaTime());
+  ResolveBlocking(frame, map);
+
+  ScratchVector<ColliderEntry> entries;
+  ScratchVector<PhysicsContact2D> pairs;
+  FindPairs(frame, map, *entries, *pairs);
+
+  // New pairs: in `pairs` (sorted) but not among the previous step's (sorted as stored).
+  ScratchVector<Delivery> deliveries;
+  {
+    const HeapList<PhysicsContact2D> previous = frame.ResolveList(PhysicsScene2D::Contacts(frame));
+    const PhysicsContact2D* old = previous.begin();
+    const PhysicsContact2D* oldEnd = previous.end();
+    for (const PhysicsContact2D& p : *pairs) {
+      while (old != oldEnd && Compare(*old, p) < 0) ++old;
+      if (old != oldEnd && Compare(*old, p) == 0) continue;
+      const ColliderEntry* a = FindEntry(*entries, p.Entity);
+      const ColliderEntry* b = p.StaticIndex >= 0 ? nullptr : FindEntry(*entries, p.Other);
+      const bool trigger = a->IsTrigger || (b ? b->IsTrigger : map->StaticColliders[static_cast<size_t>(p.StaticIndex)].IsTrigger);
+      const int32_t wanted = trigger ? PhysicsCallbackFlags::OnTriggerEnter : PhysicsCallbackFlags::OnCollisionEnter;
+      if (a->Callbacks & wanted) deliveries->push_back({p.Entity, p.Other, p.StaticIndex, trigger});
+      if (b && (b->Callbacks & wanted)) deliveries->push_back({p.Other, p.Entity, -1, trigger});
+    }
+  }
+  StorePairs(frame, *pairs);
+  std::sort(deliveries->begin(), deliveries->end(), [](const Delivery& x, const Delivery& y) {
+    const bool xs = x.StaticIndex >= 0, ys = y.StaticIndex >= 0;
+    return std::tuple(x.Receiver.Index, xs ? 0 : 1, xs ? x.StaticIndex : x.Other.Index) <
+           std::tuple(y.Receiver.Index, ys ? 0 : 1, ys ? y.StaticIndex : y.Other.Index);
+  });
+  Deliver(frame, map, *deliveries);
+}
+
+}  // namespace simkit

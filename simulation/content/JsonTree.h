@@ -1,0 +1,34 @@
+#pragma once
+// A JSON document as read for content: numbers keep their text, so decimals convert to FP exactly
+// (FPDecimal.h) instead of passing through a double; members keep their file order; a key stated
+// twice in one object is refused (a silent "last one wins" would hide an authoring error).
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/simkit/Result.h"
+
+namespace Sim::Content {
+
+struct JsonNode {
+  enum class Kind { Null, Bool, Integer, Decimal, String, Array, Object };
+
+  Kind Type = Kind::Null;
+  bool Boolean = false;
+  // Integer and Decimal: the number as written (an integer as its decimal digits); String: the text.
+  std::string Text;
+  std::vector<JsonNode> Elements;
+  std::vector<std::pair<std::string, JsonNode>> Members;
+
+  bool IsNumber() const { return Type == Kind::Integer || Type == Kind::Decimal; }
+  // The member's value, or null.
+  const JsonNode* Find(std::string_view key) const;
+  // "null", "boolean", "integer", "decimal", "string", "array", "object".
+  std::string_view KindName() const;
+};
+
+// The document, or why it is not valid JSON (with the line and column).
+simkit::Result<JsonNode> ParseJson(std::string_view text);
+
+}  // namespace Sim::Content
