@@ -36,7 +36,7 @@ struct Peer {
 };
 
 simkit::Result<Peer> MakePeer(const MatchRunSetup& setup, std::span<const uint8_t> config, SessionConfig sessionConfig) {
-  MatchFactory factory(setup.Settings, setup.ExtraSystems);
+  MatchFactory factory(setup.Settings, setup.ExtraSystems, setup.Assets);
   auto match = factory.Create(config);
   if (!match) return simkit::Result<Peer>::Fail(match.Error());
   Peer peer;
@@ -75,8 +75,8 @@ std::vector<int32_t> AllSlots(int32_t count) {
 
 }  // namespace
 
-MatchFactory::MatchFactory(simkit::KitSettings settings, ExtraSystems extra)
-    : settings_(std::move(settings)), extra_(std::move(extra)) {}
+MatchFactory::MatchFactory(simkit::KitSettings settings, ExtraSystems extra, std::shared_ptr<const simkit::AssetDB> assets)
+    : settings_(std::move(settings)), extra_(std::move(extra)), assets_(std::move(assets)) {}
 
 simkit::Result<simkit::MatchFactory::Match> MatchFactory::Create(std::span<const uint8_t> configBytes) {
   using R = simkit::Result<Match>;
@@ -89,6 +89,7 @@ simkit::Result<simkit::MatchFactory::Match> MatchFactory::Create(std::span<const
   Match match;
   match.Context = std::make_unique<simkit::FrameContext>(layout, std::move(systems));
   match.Context->GameConfig = config;
+  match.Context->Assets = assets_;
   match.Context->GameConfigBytes.assign(configBytes.begin(), configBytes.end());
   match.MakeFrame = [layout] { return std::make_unique<Frame>(layout); };
   match.Game = std::make_unique<SessionGame>();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/simkit/AssetDB.h"
 #include "platform/simkit/KitSettings.h"
 #include "platform/simkit/Replay.h"
 #include "platform/simkit/Runner.h"
@@ -23,16 +24,19 @@
 namespace Sim {
 
 // Builds this game's matches for the kit: decodes the RuntimeConfig, lays the frame out from the
-// kit settings and creates the system list (SystemSetup), with `extra` systems appended (tests).
+// kit settings, creates the system list (SystemSetup), with `extra` systems appended (tests), and
+// gives the match the loaded content (none for tests that need no assets).
 class MatchFactory final : public simkit::MatchFactory {
  public:
   using ExtraSystems = std::function<void(std::vector<std::unique_ptr<simkit::SystemBase>>&)>;
-  explicit MatchFactory(simkit::KitSettings settings = simkit::KitSettings::Default(), ExtraSystems extra = {});
+  explicit MatchFactory(simkit::KitSettings settings = simkit::KitSettings::Default(), ExtraSystems extra = {},
+                        std::shared_ptr<const simkit::AssetDB> assets = nullptr);
   simkit::Result<Match> Create(std::span<const uint8_t> configBytes) override;
 
  private:
   simkit::KitSettings settings_;
   ExtraSystems extra_;
+  std::shared_ptr<const simkit::AssetDB> assets_;
 };
 
 // Fills the input of `slot` for `tick`; `repeatable` starts true.
@@ -47,6 +51,7 @@ struct MatchRunSetup {
   int32_t PlayerCount = 0;                        // 0: one slot per record in Players, at least 1
   simkit::KitSettings Settings = simkit::KitSettings::Default();
   uint64_t ContentHash = 0;                       // of the loaded content; 0 when none
+  std::shared_ptr<const simkit::AssetDB> Assets;  // the loaded content; none for tests
   InputScript Inputs;                             // none: ScriptedInputs(1)
   MatchFactory::ExtraSystems ExtraSystems;        // tests
   int32_t ChecksumInterval = 60;                  // replays

@@ -67,5 +67,32 @@ echo '{"Seed": 1, "Map": "Resources/DB/Map9"}' >"$work/map9.json"
 expect_exit 2 --config "$work/map9.json"
 grep -q 'Map: no map asset' "$work/err" || fail "unknown map not named: $(cat "$work/err")"
 
+# Session runs: sync test, replays, several peers.
+expect_exit 0 --sync-test --ticks 600
+[[ $(cat "$work/out") == *"sync-test: 600 verified ticks"* ]] || fail "sync test: $(cat "$work/out")"
+rec=$("$bin" --seed 4 --ticks 240 --replay-out "$work/run.replay" --json) || fail "record: $rec"
+play=$("$bin" --replay-in "$work/run.replay" --json) || fail "play: $play"
+[[ "${rec#*checksum}" == "${play#*checksum}" && "$play" == *'"ticks": 240'* ]] || fail "replay: $rec / $play"
+for arg in "--ticks 5" "--seed 2" "--mode solo" "--config $work/config.json" "--peers 2" "--sync-test"; do
+  expect_exit 2 --replay-in "$work/run.replay" $arg
+done
+head -c 64 "$work/run.replay" >"$work/short.replay"
+expect_exit 2 --replay-in "$work/short.replay"
+cp "$work/run.replay" "$work/flipped.replay"
+printf '\x55' | dd of="$work/flipped.replay" bs=1 seek=200 conv=notrunc status=none
+expect_exit 2 --replay-in "$work/flipped.replay"
+expect_exit 2 --replay-in "$work/nothing.replay"
+cp -r "$content" "$work/other"
+sed -i 's/"HP": 2800,/"HP": 2801,/' "$work/other/Resources/DB/Tables/Robot101.json"
+expect_exit 2 --content "$work/other" --replay-in "$work/run.replay"
+expect_exit 0 --peers 3 --latency-ticks 4 --drop 0.1 --ticks 300
+expect_exit 2 --peers 0
+expect_exit 2 --peers 23
+expect_exit 2 --peers 2 --mode tutorial
+expect_exit 2 --peers 2 --drop 1
+expect_exit 2 --peers 2 --latency-ticks -1
+expect_exit 2 --drop 0.1
+expect_exit 2 --sync-test --replay-out "$work/x.replay"
+
 [[ $failures -eq 0 ]] || exit 1
 echo "all passed"
