@@ -93,7 +93,8 @@ TEST(GameProgressSystemTest, StartUpSeedsTheGeneratorAndWritesTheMap) {
   config.Map.Id = 1234;
   Sim::HeadlessMatch match(config);
   Sim::Frame& f = match.CurrentFrame();
-  const simkit::RNGSession expected = simkit::RNGSession::FromSeed(-7);
+  simkit::RNGSession expected = simkit::RNGSession::FromSeed(-7);
+  for (int i = 0; i < 3; ++i) expected.NextFP();  // the danger zone's set-up draws three values
   EXPECT_EQ(f.Global()->RngSession.State, expected.State);
   EXPECT_EQ(f.Global()->RngSession.Inc, expected.Inc);
   EXPECT_EQ(f.Global()->Map.Id, 1234u);
