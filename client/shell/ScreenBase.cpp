@@ -1,0 +1,7 @@
+#include "ScreenBase.h"
+
+namespace Krothals {
+
+engine::Routine ScreenBase::OnLoading() { co_await engine::WaitNextFrame(); }
+
+}  // namespace Krothals

@@ -1,0 +1,119 @@
+#include "platform/ui/Raycaster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/App.h"
+#include "tests/platform/engine/EngineTestSupport.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+using namespace ui;
+
+namespace {
+
+// Two screens' worth of UI: a scene canvas with a button, and an overlay canvas above it.
+class RaycasterTest : public ::testing::Test {
+ protected:
+  engine::App app{enginetest::ManualConfig()};
+
+  engine::GameObject* MakeCanvas(const std::string& name, int32_t sortOrder) {
+    engine::GameObject* o = app.CreateObject(name);
+    o->AddComponent<Canvas>()->SortOrder = sortOrder;
+    return o;
+  }
+  // A full-canvas image by default; `size` gives a centred one.
+  Image* MakeImage(const std::string& name, engine::GameObject* parent, Vector2 size = {}) {
+    engine::GameObject* o = app.CreateObject(name, parent);
+    auto* rect = o->AddComponent<RectTransform>();
+    if (size == Vector2{}) {
+      rect->Stretch();
+    } else {
+      rect->SizeDelta = size;
+    }
+    return o->AddComponent<Image>();
+  }
+  std::string HitAt(Vector2 point) {
+    Graphic* hit = Raycaster::Raycast(app, point);
+    return hit ? hit->Name() : "none";
+  }
+};
+
+TEST_F(RaycasterTest, TopmostIsTheHighestSortOrderThenTheLastDrawn) {
+  engine::GameObject* overlay = MakeCanvas("Overlay", 10);  // made first, sorted above
+  engine::GameObject* scene = MakeCanvas("Scene", 0);
+  MakeImage("Background", scene);
+  MakeImage("Panel", scene, {200, 200});
+  Image* blocker = MakeImage("Blocker", overlay, {100, 100});
+
+  EXPECT_EQ(HitAt({640, 360}), "Blocker");
+  EXPECT_EQ(HitAt({640 + 80, 360}), "Panel");  // beside the blocker, on the panel drawn last
+  EXPECT_EQ(HitAt({10, 10}), "Background");
+  EXPECT_EQ(HitAt({-10, 10}), "none");
+
+  // What does not take input lets the pointer through.
+  blocker->RaycastTarget = false;
+  EXPECT_EQ(HitAt({640, 360}), "Panel");
+  blocker->RaycastTarget = true;
+  blocker->SetEnabled(false);
+  EXPECT_EQ(HitAt({640, 360}), "Panel");
+  blocker->SetEnabled(true);
+  overlay->SetActive(false);
+  EXPECT_EQ(HitAt({640, 360}), "Panel");
+}
+
+TEST_F(RaycasterTest, ScreenPointsAreScaledIntoCanvasUnits) {
+  engine::GameObject* root = MakeCanvas("Canvas", 0);
+  auto* canvas = root->GetComponent<Canvas>();
+  canvas->Size = {2560, 1440};
+  canvas->ScaleFactor = 2;  // 1280 x 720 units
+  MakeImage("Corner", root, {100, 100})->GetComponent<RectTransform>()->AnchorMin = {0, 0};
+  auto* rect = root->Find("Corner")->GetComponent<RectTransform>();
+  rect->AnchorMax = {0, 0};
+  rect->Pivot = {0, 0};  // units 0..100, pixels 0..200
+  EXPECT_EQ(HitAt({150, 150}), "Corner");
+  EXPECT_EQ(HitAt({250, 150}), "none");
+}
+
+TEST_F(RaycasterTest, AClickReachesTheButtonUnderItsLabelButNotUnderABlocker) {
+  engine::GameObject* scene = MakeCanvas("Scene", 0);
+  Image* face = MakeImage("Button", scene, {200, 80});
+  auto* button = face->GetGameObject().AddComponent<Button>();
+  engine::GameObject* label = app.CreateObject("Label", &face->GetGameObject());
+  label->AddComponent<RectTransform>()->Stretch();
+  auto* text = label->AddComponent<Text>();
+  text->RaycastTarget = true;
+  int clicks = 0;
+  button->OnClick.Add([&] { ++clicks; });
+
+  EXPECT_EQ(Raycaster::Click(app, {640, 360}), button);
+  EXPECT_EQ(clicks, 1);
+
+  button->Interactable = false;
+  EXPECT_EQ(Raycaster::Click(app, {640, 360}), nullptr);
+  EXPECT_FALSE(button->Click());
+  button->Interactable = true;
+
+  engine::GameObject* overlay = MakeCanvas("Overlay", 100);
+  MakeImage("Blocker", overlay)->SetColor(Color::Clear());  // invisible, still blocking
+  EXPECT_EQ(Raycaster::Click(app, {640, 360}), nullptr);
+  EXPECT_EQ(clicks, 1);
+  overlay->SetActive(false);
+  EXPECT_EQ(Raycaster::Click(app, {640, 360}), button);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(TextTest, RichTextIsKeptAsWritten) {
+  engine::App app{enginetest::ManualConfig()};
+  auto* text = app.CreateObject("Text")->AddComponent<Text>();
+  text->Value = "<color=#ffcc00>100</color> <b>Gold</b>";
+  EXPECT_EQ(text->Value, "<color=#ffcc00>100</color> <b>Gold</b>");
+  EXPECT_TRUE(text->RichText);
+  EXPECT_FALSE(text->RaycastTarget);
+}
+
+}  // namespace
