@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
     if (!bytes) return Fail(fmt::format("player {}: {}", i, bytes.Error()));
     playerBytes.push_back(std::move(bytes).Value());
   }
-  if (config.Map.IsValid() && !assets.Value()->FindAsset<simkit::Map>(config.Map))
-    return Fail(fmt::format("set-up record: Map: no map asset with id {:#018x} in {}", config.Map.Id, contentDir));
+  if (const std::string error = Sim::SetupError(decoded.Value(), assets.Value().get()); !error.empty())
+    return Fail("set-up record: " + error + " (content " + contentDir + ")");
   if (dumpSetup) {
     std::printf("%s\n", Hex(configBytes.Value()).c_str());
     for (const auto& bytes : playerBytes) std::printf("%s\n", Hex(bytes).c_str());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/simkit/MemoryNetwork.h"
+#include "simulation/HeadlessMatch.h"
 #include "simulation/model/Frame.h"
 #include "simulation/model/RuntimeConfig.h"
 #include "simulation/model/SessionGame.h"
@@ -83,6 +84,7 @@ simkit::Result<simkit::MatchFactory::Match> MatchFactory::Create(std::span<const
   auto decoded = RuntimeConfig::FromByteArray(configBytes);
   if (!decoded) return R::Fail("set-up record: " + decoded.Error());
   auto config = std::make_shared<const RuntimeConfig>(std::move(decoded).Value());
+  if (const std::string error = SetupError(*config, assets_.get()); !error.empty()) return R::Fail("set-up record: " + error);
   auto layout = Frame::MakeLayout(settings_);
   auto systems = SystemSetup::CreateSystems(*config, config->SimulationConfig);
   if (extra_) extra_(systems);

@@ -6,6 +6,7 @@
 #include "FPDecimal.h"
 #include "Map.h"
 #include "PhysicsLayers.h"
+#include "ShapeGeometry2D.h"
 
 namespace simkit {
 
@@ -176,6 +177,16 @@ std::string ReadMapGeometry(const nlohmann::json& mapObject, Map& map) {
 void BuildMapGeometry(Map& map) {
   map.StaticBroadPhase =
       std::make_shared<const StaticBroadPhase2D>(map.StaticColliders, map.WorldSizeX, map.WorldSizeY, map.GridSize);
+}
+
+int32_t FindStaticOverlap(const Map& map, FPVector2 center, const Shape2D& shape, uint32_t layerMask) {
+  const geometry::Pose2D pose = geometry::Pose2D::Unrotated(center);
+  for (size_t i = 0; i < map.StaticColliders.size(); ++i) {
+    const StaticCollider2D& c = map.StaticColliders[i];
+    if (c.Layer < 0 || c.Layer >= PhysicsLayers::Count || ((layerMask >> c.Layer) & 1u) == 0) continue;
+    if (geometry::Overlap(pose, shape, geometry::Pose2D::Of(c.Position, c.Rotation), c.Shape)) return static_cast<int32_t>(i);
+  }
+  return -1;
 }
 
 }  // namespace simkit

@@ -15,9 +15,13 @@
 //   ]
 // Every key is optional (Rotation 0, IsTrigger false, Tag "", Region 0); present ones must have the
 // right form. Numbers become FP exactly from their decimal text (FPDecimal.h).
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "FPVector2.h"
+#include "Shape2D.h"
 
 namespace simkit {
 
@@ -30,5 +34,10 @@ std::string ReadMapGeometry(const nlohmann::json& mapObject, Map& map);
 // Builds the map's static-collider grid from its fields (ReadMapGeometry calls it; code that fills
 // a Map by hand calls it once done).
 void BuildMapGeometry(Map& map);
+
+// The index of the first static collider of the map (triggers included) on a layer of `layerMask`
+// that `shape` at `center`, unrotated, overlaps (touching counts, as in queries); -1 for none.
+// For checks of authored points, outside any frame.
+int32_t FindStaticOverlap(const Map& map, FPVector2 center, const Shape2D& shape, uint32_t layerMask);
 
 }  // namespace simkit

@@ -1,13 +1,20 @@
 #include "simulation/content/ContentLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/simkit/FPDecimal.h"
+#include "platform/simkit/KitPrototypes.h"
 #include "platform/simkit/Map.h"
+#include "platform/simkit/MapGeometry.h"
+#include "platform/simkit/PhysicsLayers.h"
 #include "simulation/authoring/SpecAssets.h"
 #include "simulation/content/FieldReader.h"
 #include "simulation/prototypes/Prototypes.h"
@@ -34,11 +41,25 @@ struct ComponentReader {
                     std::string& field, int32_t& link);
 };
 
+// Rules on a prototype's values beyond their form.
+template <class P>
+void CheckComponent(const P&, const Where&) {}
+void CheckComponent(const simkit::PhysicsCollider2D_Prototype& p, const Where& where) {
+  if (p.Layer < 0 || p.Layer >= simkit::PhysicsLayers::Count)
+    where.Member("Layer").Fail(std::to_string(p.Layer) + " is not a layer (0 to 31)");
+}
+void CheckComponent(const simkit::PhysicsCallbacks2D_Prototype& p, const Where& where) {
+  constexpr int32_t all = simkit::PhysicsCallbackFlags::OnTriggerEnter | simkit::PhysicsCallbackFlags::OnCollisionEnter;
+  if ((p.Flags & ~all) != 0)
+    where.Member("Flags").Fail(std::to_string(p.Flags) + " has bits besides 1 (trigger enter) and 2 (collision enter)");
+}
+
 template <class P>
 std::shared_ptr<simkit::ComponentPrototype> ReadComponent(const JsonNode& node, const Where& where,
                                                           const simkit::ComponentPrototype* base) {
   auto prototype = base ? std::make_shared<P>(static_cast<const P&>(*base)) : std::make_shared<P>();
   ReadPrototypeFields(node, where, *prototype);
+  CheckComponent(*prototype, where);
   return prototype;
 }
 
@@ -53,8 +74,12 @@ constexpr ComponentReader ReaderOf() {
   return {P::Name, &ReadComponent<P>, &ComponentLinkAbove<P>};
 }
 
-// In the order of the game's component registration; an entity's components are added in it.
+// In the order of the component registration (the kit's first); an entity's components are added
+// in it.
 constexpr ComponentReader kComponents[] = {
+    ReaderOf<simkit::Transform2D_Prototype>(),        ReaderOf<simkit::PhysicsBody2D_Prototype>(),
+    ReaderOf<simkit::PhysicsCollider2D_Prototype>(),  ReaderOf<simkit::PhysicsCallbacks2D_Prototype>(),
+    ReaderOf<simkit::NavMeshPathfinder_Prototype>(),
     ReaderOf<Prototypes::Character_Prototype>(), ReaderOf<Prototypes::CurveProjectile_Prototype>(),
     ReaderOf<Prototypes::Door_Prototype>(),      ReaderOf<Prototypes::Item_Prototype>(),
     ReaderOf<Prototypes::NPC_Prototype>(),       ReaderOf<Prototypes::Player_Prototype>(),
@@ -158,8 +183,70 @@ std::shared_ptr<simkit::Asset> ReadEntityPrototype(ObjectReader& top) {
   return prototype;
 }
 
-std::shared_ptr<simkit::Asset> ReadMap(ObjectReader& top, const simkit::AssetDB::Builder& builder) {
+// The map's physics and navigation keys, read by the kit's geometry reader (MapGeometry.h).
+constexpr std::string_view kGeometryKeys[] = {"WorldSizeX", "WorldSizeY", "GridSize", "StaticColliders", "NavMeshes"};
+
+// `node` as nlohmann JSON for the kit's geometry reader, which takes a decimal as a double and
+// converts it from the double's shortest text. That text reads as the authored value whenever the
+// double keeps the authored digits (up to 15 significant ones); a decimal whose value would change
+// on the way is refused here rather than read as a neighbour.
+nlohmann::json ToKitJson(const JsonNode& node, const Where& where) {
+  switch (node.Type) {
+    case JsonNode::Kind::Null:
+      return nullptr;
+    case JsonNode::Kind::Bool:
+      return node.Boolean;
+    case JsonNode::Kind::Integer: {
+      int64_t value = 0;
+      const char* end = node.Text.data() + node.Text.size();
+      const auto [ptr, ec] = std::from_chars(node.Text.data(), end, value);
+      if (ec != std::errc() || ptr != end) where.Fail(node.Text + " is out of range");
+      return value;
+    }
+    case JsonNode::Kind::Decimal: {
+      double value = 0;
+      const char* end = node.Text.data() + node.Text.size();
+      const auto [ptr, ec] = std::from_chars(node.Text.data(), end, value);
+      char shortest[64];
+      const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+      const auto authored = simkit::FPFromDecimal(node.Text);
+      const auto carried = simkit::FPFromDecimal(std::string_view(shortest, static_cast<size_t>(written.ptr - shortest)));
+      if (ec != std::errc() || ptr != end || written.ec != std::errc() || authored.Ok() != carried.Ok() ||
+          (authored.Ok() && authored.Value() != carried.Value()))
+        where.Fail("\"" + node.Text + "\" has more digits than a map's geometry keeps (at most 15 significant)");
+      return value;
+    }
+    case JsonNode::Kind::String:
+      return node.Text;
+    case JsonNode::Kind::Array: {
+      nlohmann::json array = nlohmann::json::array();
+      for (size_t i = 0; i < node.Elements.size(); ++i) array.push_back(ToKitJson(node.Elements[i], where.Index(i)));
+      return array;
+    }
+    case JsonNode::Kind::Object: {
+      nlohmann::json object = nlohmann::json::object();
+      for (const auto& [key, value] : node.Members) object[key] = ToKitJson(value, where.Member(key));
+      return object;
+    }
+  }
+  where.Fail("unreadable value");
+}
+
+void ReadMapGeometry(ObjectReader& top, const JsonNode& root, simkit::Map& map) {
+  nlohmann::json geometry = nlohmann::json::object();
+  for (std::string_view key : kGeometryKeys) {
+    const JsonNode* node = root.Find(key);
+    if (!node) continue;
+    top.Required(key);
+    geometry[std::string(key)] = ToKitJson(*node, top.At(key));
+  }
+  const std::string error = simkit::ReadMapGeometry(geometry, map);
+  if (!error.empty()) throw AssetError(top.At().File() + ": " + error);
+}
+
+std::shared_ptr<simkit::Asset> ReadMap(ObjectReader& top, const JsonNode& root, const simkit::AssetDB::Builder& builder) {
   auto map = std::make_shared<simkit::Map>();
+  ReadMapGeometry(top, root, *map);
   const JsonNode& entities = top.Required("entities");
   const Where where = top.At("entities");
   if (entities.Type != JsonNode::Kind::Array) where.Fail("expected an array of placed entities");
@@ -254,34 +341,130 @@ void CheckReferences(const simkit::AssetDB::Builder& builder, const std::vector<
   }
 }
 
-void RequireAtLeast(const simkit::AssetDB::Builder& builder, const SpawnPositionSpec& spawn, const char* field,
-                    size_t size, size_t needed, std::string_view map) {
-  if (size >= needed) return;
-  throw AssetError(builder.SourceOf(spawn.Id) + ": fields." + field + ": " + std::to_string(size) + " points, " +
-                   std::string(map) + " places " + std::to_string(needed));
+// What a match of `mode` reads of its map: the spawn points, with enough item points for the items
+// the mode places (Solo: 20, 4 and 1 robot-power and pilot-power points, 10, 2 and 1 shield points;
+// Tutorial: one level-1 robot-power point), and in Solo the railway. `Assets` is the database or
+// its builder.
+template <class Assets>
+std::string MapModeError(const Assets& assets, std::string_view mapPath, GameMode mode) {
+  const simkit::Asset* asset = assets.Find(mapPath);
+  if (!dynamic_cast<const simkit::Map*>(asset)) return std::string(mapPath) + ": not a map asset";
+  const std::string spawnPath = SpecPaths::SpawnPosition(mapPath);
+  const auto* spawn = dynamic_cast<const SpawnPositionSpec*>(assets.Find(spawnPath));
+  if (!spawn) return std::string(mapPath) + ": no spawn points (" + spawnPath + ", a SpawnPositionSpec)";
+  const std::string modeName = mode == GameMode::Solo ? "a Solo match" : "a tutorial match";
+  if (mode == GameMode::Solo) {
+    const std::string railwayPath = SpecPaths::RailwayPosition(mapPath);
+    if (!dynamic_cast<const RailwayPositionSpec*>(assets.Find(railwayPath)))
+      return std::string(mapPath) + ": no railway (" + railwayPath + ", a RailwayPositionSpec), which " + modeName + " runs its train on";
+  }
+  struct Need {
+    const char* Field;
+    const std::vector<simkit::FPVector2>& Points;
+    size_t Count;
+  };
+  const std::vector<Need> needs =
+      mode == GameMode::Solo
+          ? std::vector<Need>{{"RobotPowerLevel1Positions", spawn->RobotPowerLevel1Positions, 20},
+                              {"RobotPowerLevel2Positions", spawn->RobotPowerLevel2Positions, 4},
+                              {"RobotPowerLevel3Positions", spawn->RobotPowerLevel3Positions, 1},
+                              {"PilotPowerLevel1Positions", spawn->PilotPowerLevel1Positions, 20},
+                              {"PilotPowerLevel2Positions", spawn->PilotPowerLevel2Positions, 4},
+                              {"PilotPowerLevel3Positions", spawn->PilotPowerLevel3Positions, 1},
+                              {"ShieldLevel1Positions", spawn->ShieldLevel1Positions, 10},
+                              {"ShieldLevel2Positions", spawn->ShieldLevel2Positions, 2},
+                              {"ShieldLevel3Positions", spawn->ShieldLevel3Positions, 1}}
+          : std::vector<Need>{{"RobotPowerLevel1Positions", spawn->RobotPowerLevel1Positions, 1}};
+  for (const Need& need : needs) {
+    if (need.Points.size() >= need.Count) continue;
+    return assets.SourceOf(spawn->Id) + ": fields." + need.Field + ": " + std::to_string(need.Points.size()) + " points, " +
+           std::string(mapPath) + " places " + std::to_string(need.Count) + " in " + modeName;
+  }
+  return {};
 }
 
-void CheckMaps(const simkit::AssetDB::Builder& builder) {
-  // Items placed on the Solo map by kind and level; the tutorial places one level-1 robot power.
-  const auto& solo = Get<SpawnPositionSpec>(builder, SpecPaths::SpawnPosition(SpecPaths::Map1));
-  const std::string_view map1 = SpecPaths::Map1;
-  RequireAtLeast(builder, solo, "RobotPowerLevel1Positions", solo.RobotPowerLevel1Positions.size(), 20, map1);
-  RequireAtLeast(builder, solo, "RobotPowerLevel2Positions", solo.RobotPowerLevel2Positions.size(), 4, map1);
-  RequireAtLeast(builder, solo, "RobotPowerLevel3Positions", solo.RobotPowerLevel3Positions.size(), 1, map1);
-  RequireAtLeast(builder, solo, "PilotPowerLevel1Positions", solo.PilotPowerLevel1Positions.size(), 20, map1);
-  RequireAtLeast(builder, solo, "PilotPowerLevel2Positions", solo.PilotPowerLevel2Positions.size(), 4, map1);
-  RequireAtLeast(builder, solo, "PilotPowerLevel3Positions", solo.PilotPowerLevel3Positions.size(), 1, map1);
-  RequireAtLeast(builder, solo, "ShieldLevel1Positions", solo.ShieldLevel1Positions.size(), 10, map1);
-  RequireAtLeast(builder, solo, "ShieldLevel2Positions", solo.ShieldLevel2Positions.size(), 2, map1);
-  RequireAtLeast(builder, solo, "ShieldLevel3Positions", solo.ShieldLevel3Positions.size(), 1, map1);
-  const auto& tutorial = Get<SpawnPositionSpec>(builder, SpecPaths::SpawnPosition(SpecPaths::MapTutorial));
-  RequireAtLeast(builder, tutorial, "RobotPowerLevel1Positions", tutorial.RobotPowerLevel1Positions.size(), 1,
-                 SpecPaths::MapTutorial);
+std::string IdText(uint64_t id) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "0x";
+  for (int shift = 60; shift >= 0; shift -= 4) text += kDigits[(id >> shift) & 15];
+  return text;
+}
 
-  const auto& railway = Get<RailwayPositionSpec>(builder, SpecPaths::RailwayPosition(SpecPaths::Map1));
-  if (railway.PositionDatas.size() < 2)
-    throw AssetError(builder.SourceOf(railway.Id) + ": fields.PositionDatas: " + std::to_string(railway.PositionDatas.size()) +
-                     " points, a railway needs at least 2");
+// An FP as a decimal with up to 4 places, rounded, for messages.
+std::string DecimalText(simkit::FP value) {
+  const int64_t raw = value.RawValue;
+  const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  const uint64_t tenThousandths = (magnitude * 10000 + 32768) >> 16;
+  std::string text = (raw < 0 ? "-" : "") + std::to_string(tenThousandths / 10000);
+  std::string fraction = std::to_string(10000 + tenThousandths % 10000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? text : text + "." + fraction;
+}
+
+std::string PointText(simkit::FPVector2 p) { return "(" + DecimalText(p.X) + ", " + DecimalText(p.Y) + ")"; }
+
+// Where characters and items are placed must be walkable: on the map's first navigation mesh and
+// clear of walls and blockers (layers 11 and 16) by the safe-spawn radius of 1.
+void CheckSpawnPoints(const simkit::AssetDB::Builder& builder, const simkit::Map& map, const SpawnPositionSpec& spawn) {
+  const std::pair<const char*, const std::vector<simkit::FPVector2>*> lists[] = {
+      {"PlayerPositions", &spawn.PlayerPositions},
+      {"NPCPositions", &spawn.NPCPositions},
+      {"RobotPowerLevel1Positions", &spawn.RobotPowerLevel1Positions},
+      {"RobotPowerLevel2Positions", &spawn.RobotPowerLevel2Positions},
+      {"RobotPowerLevel3Positions", &spawn.RobotPowerLevel3Positions},
+      {"PilotPowerLevel1Positions", &spawn.PilotPowerLevel1Positions},
+      {"PilotPowerLevel2Positions", &spawn.PilotPowerLevel2Positions},
+      {"PilotPowerLevel3Positions", &spawn.PilotPowerLevel3Positions},
+      {"ShieldLevel1Positions", &spawn.ShieldLevel1Positions},
+      {"ShieldLevel2Positions", &spawn.ShieldLevel2Positions},
+      {"ShieldLevel3Positions", &spawn.ShieldLevel3Positions},
+  };
+  const std::string& file = builder.SourceOf(spawn.Id);
+  if (map.NavMeshes.empty())
+    throw AssetError(builder.SourceOf(map.Id) + ": NavMeshes: " + map.Path + " has spawn points (" + spawn.Path +
+                     ") but no navigation mesh");
+  const simkit::NavMesh& mesh = map.NavMeshes.front();
+  const simkit::NavMeshRegionMask anyRegion{~uint64_t{0}};
+  const simkit::Shape2D clearance = simkit::Shape2D::MakeCircle(simkit::FP::FromInt(1));
+  for (const auto& [name, points] : lists) {
+    for (size_t i = 0; i < points->size(); ++i) {
+      const simkit::FPVector2 p = (*points)[i];
+      const std::string at = file + ": fields." + name + "[" + std::to_string(i) + "]: " + PointText(p);
+      simkit::FPVector2 nearest;
+      if (!mesh.FindNearestPoint(p, anyRegion, nearest) || nearest != p)
+        throw AssetError(at + " is off the navigation mesh of " + map.Path);
+      const int32_t wall = simkit::FindStaticOverlap(map, p, clearance, simkit::PhysicsLayers::BlockingMask);
+      if (wall >= 0)
+        throw AssetError(at + " lies within 1 of StaticColliders[" + std::to_string(wall) + "] (layer " +
+                         std::to_string(map.StaticColliders[static_cast<size_t>(wall)].Layer) + ") of " + map.Path);
+    }
+  }
+}
+
+// A railway is a loop: each point's Length is the distance to the next point, the last point's to
+// the first, within 0.01.
+void CheckRailway(const simkit::AssetDB::Builder& builder, const RailwayPositionSpec& railway) {
+  const std::string& file = builder.SourceOf(railway.Id);
+  const auto& points = railway.PositionDatas;
+  if (points.size() < 2)
+    throw AssetError(file + ": fields.PositionDatas: " + std::to_string(points.size()) + " points, a railway needs at least 2");
+  constexpr int64_t kTolerance = 655;  // 0.01 in raw FP, rounded down
+  for (size_t i = 0; i < points.size(); ++i) {
+    const size_t next = (i + 1) % points.size();
+    const simkit::FP distance = simkit::FPVector2::Distance(points[i].Position, points[next].Position);
+    const int64_t off = points[i].Length.RawValue - distance.RawValue;
+    if (off > kTolerance || off < -kTolerance)
+      throw AssetError(file + ": fields.PositionDatas[" + std::to_string(i) + "].Length: " + DecimalText(points[i].Length) +
+                       ", but point " + std::to_string(next) + " lies " + DecimalText(distance) + " away");
+  }
+}
+
+void CheckMaps(const simkit::AssetDB::Builder& builder, const std::vector<std::string>& mapPaths) {
+  // The maps the client starts each mode on.
+  for (auto [map, mode] : {std::pair{SpecPaths::Map1, GameMode::Solo}, {SpecPaths::MapTutorial, GameMode::Tutorial}}) {
+    const std::string error = MapModeError(builder, map, mode);
+    if (!error.empty()) throw AssetError(error);
+  }
 
   // Each NPC list stands its rows on distinct points of its map.
   for (auto [list, map] : {std::pair{SpecPaths::NPCList, SpecPaths::Map1}, {SpecPaths::TutorialNPCList, SpecPaths::MapTutorial}}) {
@@ -290,6 +473,16 @@ void CheckMaps(const simkit::AssetDB::Builder& builder) {
     if (npcs.Items.size() > spawn.NPCPositions.size())
       throw AssetError(builder.SourceOf(npcs.Id) + ": fields.Items: " + std::to_string(npcs.Items.size()) + " rows, more than the " +
                        std::to_string(spawn.NPCPositions.size()) + " NPCPositions of " + spawn.Path);
+  }
+
+  // Every map's points and railway fit its geometry.
+  for (const std::string& path : mapPaths) {
+    const auto* map = dynamic_cast<const simkit::Map*>(builder.Find(path));
+    if (!map) continue;
+    if (const auto* spawn = dynamic_cast<const SpawnPositionSpec*>(builder.Find(SpecPaths::SpawnPosition(path))))
+      CheckSpawnPoints(builder, *map, *spawn);
+    if (const auto* railway = dynamic_cast<const RailwayPositionSpec*>(builder.Find(SpecPaths::RailwayPosition(path))))
+      CheckRailway(builder, *railway);
   }
 }
 
@@ -319,7 +512,7 @@ void Load(const std::vector<ContentFile>& files, const std::string& origin, simk
       if ((pass == 1) != isMap) continue;
       std::shared_ptr<simkit::Asset> asset;
       if (isMap) {
-        asset = ReadMap(top, builder);
+        asset = ReadMap(top, file.Root, builder);
       } else if (file.Type == "EntityPrototype") {
         asset = ReadEntityPrototype(top);
       } else {
@@ -335,10 +528,20 @@ void Load(const std::vector<ContentFile>& files, const std::string& origin, simk
   }
   CheckReferences(builder, references);
   CheckRequired(builder, origin);
-  CheckMaps(builder);
+  std::vector<std::string> maps;
+  for (const ParsedFile& file : parsed) {
+    if (file.Type == "Map") maps.push_back(file.Path);
+  }
+  CheckMaps(builder, maps);
 }
 
 }  // namespace
+
+std::string MapSetupError(const simkit::AssetDB& assets, uint64_t mapId, GameMode mode) {
+  const simkit::Asset* asset = assets.Find(mapId);
+  if (!asset) return "no map asset with id " + IdText(mapId);
+  return MapModeError(assets, asset->Path, mode);
+}
 
 const std::vector<std::string>& RequiredAssetPaths() {
   static const std::vector<std::string> paths = [] {

@@ -14,6 +14,7 @@
 
 #include "platform/simkit/AssetDB.h"
 #include "platform/simkit/Result.h"
+#include "simulation/model/Enums.h"
 
 namespace Sim::Content {
 
@@ -30,6 +31,11 @@ simkit::Result<std::shared_ptr<const simkit::AssetDB>> LoadContent(const std::ve
                                                                    const std::string& origin);
 // ReadContentDirectory, then LoadContent.
 simkit::Result<std::shared_ptr<const simkit::AssetDB>> LoadContentDirectory(const std::string& directory);
+
+// Why a match of `mode` cannot be played on the asset `mapId`, or "" when it can: the asset is a
+// map, with its spawn points holding enough item points for the mode, and in Solo its railway.
+// The loader holds the Solo map and the tutorial map to the same rule.
+std::string MapSetupError(const simkit::AssetDB& assets, uint64_t mapId, GameMode mode);
 
 // The paths every match may ask for.
 const std::vector<std::string>& RequiredAssetPaths();

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/simkit/PhysicsBody2D.h"
 #include "simulation/model/Enums.h"
 
 namespace Sim::Content {
@@ -241,6 +242,15 @@ inline std::span<const EnumMember<TrainType>> EnumMembers<TrainType>() {
   static constexpr EnumMember<TrainType> members[] = {
       {"Head", TrainType::Head},
       {"Normal", TrainType::Normal},
+  };
+  return members;
+}
+
+template <>
+inline std::span<const EnumMember<simkit::PhysicsBodyKind>> EnumMembers<simkit::PhysicsBodyKind>() {
+  static constexpr EnumMember<simkit::PhysicsBodyKind> members[] = {
+      {"Dynamic", simkit::PhysicsBodyKind::Dynamic},
+      {"Kinematic", simkit::PhysicsBodyKind::Kinematic},
   };
   return members;
 }

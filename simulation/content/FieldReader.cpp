@@ -102,6 +102,33 @@ void ReadValue(const JsonNode& node, const Where& where, simkit::MapEntityLink& 
   out.Value = static_cast<int32_t>(ReadInteger(node, where, 0, INT32_MAX, "map-entity link, 0 or more"));
 }
 
+void ReadValue(const JsonNode& node, const Where& where, simkit::Shape2D& out) {
+  if (node.Type != JsonNode::Kind::Object) where.Fail("expected a shape {\"Type\": ...}" + Got(node));
+  ObjectReader reader(node, where);
+  std::string type;
+  reader.Read("Type", type);
+  if (type == "Point") {
+    out = simkit::Shape2D::MakePoint();
+  } else if (type == "Circle") {
+    simkit::FP radius;
+    reader.Read("Radius", radius);
+    if (radius.RawValue < 0) reader.At("Radius").Fail("must not be negative");
+    out = simkit::Shape2D::MakeCircle(radius);
+  } else if (type == "Box") {
+    simkit::FPVector2 extents;
+    reader.Read("Extents", extents);
+    if (extents.X.RawValue < 0 || extents.Y.RawValue < 0) reader.At("Extents").Fail("must not be negative");
+    out = simkit::Shape2D::MakeBox(extents);
+  } else {
+    reader.At("Type").Fail("\"" + type + "\" is not one of Point, Circle, Box");
+  }
+  reader.Finish();
+}
+
+void ReadValue(const JsonNode& node, const Where& where, simkit::NavMeshRegionMask& out) {
+  out.Bits = static_cast<uint64_t>(ReadInteger(node, where, 0, INT64_MAX, "region bits, 0 or more"));
+}
+
 void ReadValue(const JsonNode& node, const Where& where, std::string& out) {
   if (node.Type != JsonNode::Kind::String) where.Fail("expected a string" + Got(node));
   out = node.Text;

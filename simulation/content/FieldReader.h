@@ -14,6 +14,9 @@
 //   map-entity links    integers from 0 (none); placed entity i is link i + 1
 //   PlayerRef           its raw integer (slot + 1, 0 none)
 //   Button              {"Released": int, "Pressed": int, "Updated": int}
+//   Shape2D             {"Type": "Point"}, {"Type": "Circle", "Radius": r}, or
+//                       {"Type": "Box", "Extents": {"X": w, "Y": h}} (half extents); sizes not negative
+//   NavMeshRegionMask   an integer of region bits, 0 or more
 //   lists               JSON arrays
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,7 @@
 #include "platform/simkit/EntityPrototype.h"
 #include "platform/simkit/FP.h"
 #include "platform/simkit/FPVector2.h"
+#include "platform/simkit/Shape2D.h"
 #include "platform/simkit/ValueTypes.h"
 #include "simulation/content/EnumNames.h"
 #include "simulation/content/JsonTree.h"
@@ -78,6 +82,8 @@ void ReadValue(const JsonNode& node, const Where& where, simkit::QBoolean& out);
 void ReadValue(const JsonNode& node, const Where& where, simkit::PlayerRef& out);
 void ReadValue(const JsonNode& node, const Where& where, simkit::Button& out);
 void ReadValue(const JsonNode& node, const Where& where, simkit::MapEntityLink& out);
+void ReadValue(const JsonNode& node, const Where& where, simkit::Shape2D& out);
+void ReadValue(const JsonNode& node, const Where& where, simkit::NavMeshRegionMask& out);
 void ReadValue(const JsonNode& node, const Where& where, std::string& out);
 
 // An asset path (null for none); "" when none.

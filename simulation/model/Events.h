@@ -21,6 +21,14 @@ namespace Sim {
 
 class Frame;
 
+// seed, then h = h * 31 + hash(field) for each payload field in order.
+template <class... Fields>
+constexpr int32_t PayloadHash(uint32_t seed, const Fields&... fields) {
+  uint32_t h = seed;
+  ((h = simkit::HashCombine(h, simkit::HashOf(fields))), ...);
+  return static_cast<int32_t>(h);
+}
+
 struct EventCharacterEvent final : simkit::EventBase {
   static constexpr int32_t ID = 0;
   static constexpr bool SYNCED = true;
@@ -28,12 +36,7 @@ struct EventCharacterEvent final : simkit::EventBase {
   EventCharacterEvent() : EventBase(ID, SYNCED) {}
   simkit::EntityRef Target{};
   CharacterEventType EventType{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Target));
-    h = simkit::HashCombine(h, simkit::HashOf(EventType));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Target, EventType); }
 };
 
 struct EventCharacterDamaged final : simkit::EventBase {
@@ -44,13 +47,7 @@ struct EventCharacterDamaged final : simkit::EventBase {
   simkit::EntityRef Target{};
   simkit::EntityRef Source{};
   int32_t Value{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Target));
-    h = simkit::HashCombine(h, simkit::HashOf(Source));
-    h = simkit::HashCombine(h, simkit::HashOf(Value));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Target, Source, Value); }
 };
 
 struct EventCharacterHealed final : simkit::EventBase {
@@ -61,13 +58,7 @@ struct EventCharacterHealed final : simkit::EventBase {
   simkit::EntityRef Target{};
   simkit::EntityRef Source{};
   int32_t Value{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Target));
-    h = simkit::HashCombine(h, simkit::HashOf(Source));
-    h = simkit::HashCombine(h, simkit::HashOf(Value));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Target, Source, Value); }
 };
 
 struct EventCharacterDestroyEvent final : simkit::EventBase {
@@ -77,12 +68,7 @@ struct EventCharacterDestroyEvent final : simkit::EventBase {
   EventCharacterDestroyEvent() : EventBase(ID, SYNCED) {}
   simkit::EntityRef Target{};
   simkit::EntityRef Source{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Target));
-    h = simkit::HashCombine(h, simkit::HashOf(Source));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Target, Source); }
 };
 
 struct EventNPCActionEvent final : simkit::EventBase {
@@ -91,11 +77,7 @@ struct EventNPCActionEvent final : simkit::EventBase {
   static constexpr uint32_t HASH_SEED = 53;
   EventNPCActionEvent() : EventBase(ID, SYNCED) {}
   simkit::EntityRef Source{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Source));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Source); }
 };
 
 struct EventEffectEvent final : simkit::EventBase {
@@ -108,15 +90,7 @@ struct EventEffectEvent final : simkit::EventBase {
   simkit::FPVector2 Position{};
   simkit::FP Angle{};
   simkit::FP Time{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(EntityRef));
-    h = simkit::HashCombine(h, simkit::HashOf(EffectType));
-    h = simkit::HashCombine(h, simkit::HashOf(Position));
-    h = simkit::HashCombine(h, simkit::HashOf(Angle));
-    h = simkit::HashCombine(h, simkit::HashOf(Time));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, EntityRef, EffectType, Position, Angle, Time); }
 };
 
 struct EventAlertEvent final : simkit::EventBase {
@@ -126,12 +100,7 @@ struct EventAlertEvent final : simkit::EventBase {
   EventAlertEvent() : EventBase(ID, SYNCED) {}
   simkit::EntityRef EntityRef{};
   Sim::AlertType AlertType{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(EntityRef));
-    h = simkit::HashCombine(h, simkit::HashOf(AlertType));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, EntityRef, AlertType); }
 };
 
 struct EventPlayerEvent final : simkit::EventBase {
@@ -143,14 +112,7 @@ struct EventPlayerEvent final : simkit::EventBase {
   PlayerEventType EventType{};
   simkit::FPVector2 Position{};
   simkit::FP Rotation{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Source));
-    h = simkit::HashCombine(h, simkit::HashOf(EventType));
-    h = simkit::HashCombine(h, simkit::HashOf(Position));
-    h = simkit::HashCombine(h, simkit::HashOf(Rotation));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Source, EventType, Position, Rotation); }
 };
 
 struct EventPlayerDestroyEvent final : simkit::EventBase {
@@ -160,12 +122,7 @@ struct EventPlayerDestroyEvent final : simkit::EventBase {
   EventPlayerDestroyEvent() : EventBase(ID, SYNCED) {}
   simkit::EntityRef Target{};
   simkit::EntityRef Source{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Target));
-    h = simkit::HashCombine(h, simkit::HashOf(Source));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Target, Source); }
 };
 
 struct EventTutorialStepChangedEvent final : simkit::EventBase {
@@ -174,11 +131,7 @@ struct EventTutorialStepChangedEvent final : simkit::EventBase {
   static constexpr uint32_t HASH_SEED = 73;
   EventTutorialStepChangedEvent() : EventBase(ID, SYNCED) {}
   Sim::TutorialStep Step{};
-  int32_t GetHashCode() const override {
-    uint32_t h = HASH_SEED;
-    h = simkit::HashCombine(h, simkit::HashOf(Step));
-    return static_cast<int32_t>(h);
-  }
+  int32_t GetHashCode() const override { return PayloadHash(HASH_SEED, Step); }
 };
 
 // The frame's event raisers: each takes a pooled event of its id, fills the payload as it is now

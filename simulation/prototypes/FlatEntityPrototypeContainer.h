@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "platform/simkit/EntityPrototype.h"
+#include "platform/simkit/KitPrototypes.h"
 #include "simulation/prototypes/Prototypes.h"
 
 namespace Sim::Prototypes {
 
-// One list per game component. The kit's own component types (transforms, physics bodies and
-// colliders, navigation agents, views ...) get their lists with their prototypes.
+// One list per component type: the game's, then the kit's that have prototypes (transforms,
+// physics bodies, colliders and contact callbacks, path finders).
 class FlatEntityPrototypeContainer {
  public:
   std::vector<const Character_Prototype*> Character;
@@ -20,6 +21,11 @@ class FlatEntityPrototypeContainer {
   std::vector<const Projectile_Prototype*> Projectile;
   std::vector<const SubObject_Prototype*> SubObject;
   std::vector<const Train_Prototype*> Train;
+  std::vector<const simkit::Transform2D_Prototype*> Transform2D;
+  std::vector<const simkit::PhysicsBody2D_Prototype*> PhysicsBody2D;
+  std::vector<const simkit::PhysicsCollider2D_Prototype*> PhysicsCollider2D;
+  std::vector<const simkit::PhysicsCallbacks2D_Prototype*> PhysicsCallbacks2D;
+  std::vector<const simkit::NavMeshPathfinder_Prototype*> NavMeshPathfinder;
 
   // Files each prototype of the list into the list of its type, in order (the lists point into
   // `prototypes`, which must outlive them). Prototypes of other types are left out.
@@ -39,6 +45,11 @@ class FlatEntityPrototypeContainer {
     void Visit(const Projectile_Prototype& p) override { Storage.Projectile.push_back(&p); }
     void Visit(const SubObject_Prototype& p) override { Storage.SubObject.push_back(&p); }
     void Visit(const Train_Prototype& p) override { Storage.Train.push_back(&p); }
+    void Visit(const simkit::Transform2D_Prototype& p) override { Storage.Transform2D.push_back(&p); }
+    void Visit(const simkit::PhysicsBody2D_Prototype& p) override { Storage.PhysicsBody2D.push_back(&p); }
+    void Visit(const simkit::PhysicsCollider2D_Prototype& p) override { Storage.PhysicsCollider2D.push_back(&p); }
+    void Visit(const simkit::PhysicsCallbacks2D_Prototype& p) override { Storage.PhysicsCallbacks2D.push_back(&p); }
+    void Visit(const simkit::NavMeshPathfinder_Prototype& p) override { Storage.NavMeshPathfinder.push_back(&p); }
   };
 };
 

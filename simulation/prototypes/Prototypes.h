@@ -24,6 +24,7 @@
 #include "platform/simkit/FP.h"
 #include "platform/simkit/FPVector2.h"
 #include "platform/simkit/Frame.h"
+#include "platform/simkit/KitPrototypes.h"
 #include "platform/simkit/Record.h"
 #include "platform/simkit/ValueTypes.h"
 #include "simulation/model/AssetRefs.h"
@@ -261,9 +262,11 @@ class Projectile_Prototype;
 class SubObject_Prototype;
 class Train_Prototype;
 
-// The game's visitor of component prototypes (Dispatch calls the method of the prototype's type).
-class ComponentPrototypeVisitor : public simkit::ComponentPrototypeVisitorBase {
+// The game's visitor of component prototypes (Dispatch calls the method of the prototype's type);
+// it visits the kit's component prototypes too.
+class ComponentPrototypeVisitor : public simkit::KitComponentPrototypeVisitor {
  public:
+  using simkit::KitComponentPrototypeVisitor::Visit;
   virtual void Visit(const Character_Prototype&) {}
   virtual void Visit(const CurveProjectile_Prototype&) {}
   virtual void Visit(const Door_Prototype&) {}

@@ -20,7 +20,7 @@ expect_exit() {  # code, args...
 a=$("$bin" --seed 5 --ticks 300 --json)
 b=$("$bin" --seed 5 --ticks 300 --json)
 [[ "$a" == "$b" ]] || fail "two runs differ: $a / $b"
-[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "590bba81d3c8f9be"}' ]] || fail "seed 5: $a"
+[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "e751f7b411fc501f"}' ]] || fail "seed 5: $a"
 [[ $("$bin" --dt-raw 1024 --json) == *'"first_playing_tick": 193'* ]] || fail "dt 1024"
 [[ $("$bin" --mode tutorial --json) == *'"first_playing_tick": 1,'* ]] || fail "tutorial"
 [[ $("$bin" --ticks 0 --json) == *'"game_state": "Ready", "first_playing_tick": null'* ]] || fail "ticks 0"
@@ -66,6 +66,17 @@ expect_exit 2 --content "$work/nowhere"
 echo '{"Seed": 1, "Map": "Resources/DB/Map9"}' >"$work/map9.json"
 expect_exit 2 --config "$work/map9.json"
 grep -q 'Map: no map asset' "$work/err" || fail "unknown map not named: $(cat "$work/err")"
+# Set-up records that no peer starts: a rank class outside -2..0, a map that is not a map, a map
+# without what its mode needs (the tutorial course has no railway for a Solo match).
+echo '{"Seed": 1, "Map": "Resources/DB/Map1", "GameMode": "Solo", "RoomRankClass": 3}' >"$work/rank.json"
+expect_exit 2 --config "$work/rank.json"
+grep -q 'RoomRankClass 3 is none of Rookie' "$work/err" || fail "bad rank class not named: $(cat "$work/err")"
+echo '{"Seed": 1, "Map": "Resources/DB/Tables/Robot101", "GameMode": "Solo"}' >"$work/notmap.json"
+expect_exit 2 --config "$work/notmap.json"
+grep -q 'Map: Resources/DB/Tables/Robot101: not a map asset' "$work/err" || fail "non-map not named: $(cat "$work/err")"
+echo '{"Seed": 1, "Map": "Resources/DB/Map_Tutorial", "GameMode": "Solo"}' >"$work/norail.json"
+expect_exit 2 --config "$work/norail.json" --sync-test
+grep -q 'Map_Tutorial: no railway' "$work/err" || fail "map without a railway not named: $(cat "$work/err")"
 
 # Session runs: sync test, replays, several peers.
 expect_exit 0 --sync-test --ticks 600

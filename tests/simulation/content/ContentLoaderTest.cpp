@@ -119,7 +119,8 @@ TEST(ContentLoaderTest, TheRealContentLoadsAndAnswersByPathAndById) {
   EXPECT_EQ(Found<RailwayPositionSpec>("Resources/DB/Map1_RailwayPosition").PositionDatas.size(), 44u);
   Found<BushGroupSpec>("Resources/DB/Map1_BushGroup");
   Found<simkit::Map>("Resources/DB/Map1");
-  EXPECT_EQ(Found<simkit::EntityPrototype>("Resources/DB/Player|EntityPrototype").Components.size(), 2u);
+  // Transform, body, collider and path finder, then Character and Player.
+  EXPECT_EQ(Found<simkit::EntityPrototype>("Resources/DB/Player|EntityPrototype").Components.size(), 6u);
 }
 
 TEST(ContentLoaderTest, EveryFaultNamesItsFileAndField) {
