@@ -69,6 +69,7 @@ void App::Step(double dt) {
   time_.beginFrame(dt);
   runStarts();
   runFrameCalls(&Behaviour::Update, "Update");
+  runSystems();
   scheduler_.ResumePass();
   timedCalls_.Fire(time_.TimeSinceStart(), [](Behaviour& owner, const std::function<void()>& fn) {
     try {
@@ -165,6 +166,20 @@ void App::runFrameCalls(void (Behaviour::*fn)(), const char* what) {
   const size_t count = frameList_.size();
   for (size_t i = 0; i < count; ++i) {
     if (Behaviour* b = frameList_[i]) call(*b, fn, what);
+  }
+}
+
+void App::runSystems() {
+  // Systems made meanwhile join from the next frame on; the list may grow under the loop.
+  const size_t count = systems_.size();
+  for (size_t i = 0; i < count; ++i) {
+    try {
+      systems_[i].Instance->AfterUpdate();
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("AfterUpdate of an App system threw: {}", e.what()));
+    } catch (...) {
+      Log::Error("AfterUpdate of an App system threw");
+    }
   }
 }
 

@@ -5,7 +5,8 @@
 // Step(dt) runs one frame, in this order:
 //   1. time advances by dt (unscaled seconds; scaled by the time scale)
 //   2. start: Start of every behaviour enabled since the last start phase
-//   3. per-frame: Update of every started, enabled behaviour
+//   3. per-frame: Update of every started, enabled behaviour, then AfterUpdate of the App's
+//      systems (AppSystem.h)
 //   4. routines: resumed in start order (RoutineScheduler.h)
 //   5. timed calls that are due (Behaviour::Invoke)
 //   6. late per-frame: LateUpdate
@@ -22,9 +23,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "AppInfo.h"
+#include "AppSystem.h"
 #include "Behaviour.h"
 #include "Clock.h"
 #include "Component.h"
@@ -73,6 +77,20 @@ class App {
   AppInfo& Facts() { return facts_; }
   engine::Random& Random() { return random_; }
 
+  // The App's one T (AppSystem.h), made with this App on first use.
+  template <class T>
+  T& System() {
+    static_assert(std::is_base_of_v<AppSystem, T>);
+    const std::type_index type(typeid(T));
+    for (const SystemSlot& slot : systems_) {
+      if (slot.Type == type) return static_cast<T&>(*slot.Instance);
+    }
+    auto made = std::make_unique<T>(*this);
+    T& instance = *made;
+    systems_.push_back(SystemSlot{type, std::move(made)});
+    return instance;
+  }
+
   // A new empty object under `parent`, or at the top level of the active scene.
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
   // A copy of a template under `parent` (or at the top level), keeping the template's local
@@ -115,6 +133,7 @@ class App {
   void removeFromFrameList(Behaviour& b);
   void runStarts();
   void runFrameCalls(void (Behaviour::*fn)(), const char* what);
+  void runSystems();
   void compactFrameList();
   void refreshActivity(GameObject& top);
   void beginBuild() { ++buildDepth_; }
@@ -156,6 +175,12 @@ class App {
   bool inStep_ = false;
   bool quitRequested_ = false;
   bool quitPending_ = false;
+  struct SystemSlot {
+    std::type_index Type;
+    std::unique_ptr<AppSystem> Instance;
+  };
+  // Last, so that the systems go first when the App's members are destroyed (after its objects).
+  std::vector<SystemSlot> systems_;
 };
 
 // Destroys an object (with its tree) or a component at the end of the frame; none is ignored.

@@ -1,16 +1,9 @@
 #pragma once
-// A colour with alpha, each channel in [0, 1].
+// A colour with alpha, each channel in [0, 1] (the engine's, shared with the render toolkit).
+#include "platform/engine/Color.h"
+
 namespace ui {
 
-struct Color {
-  float R = 1;
-  float G = 1;
-  float B = 1;
-  float A = 1;
-
-  static constexpr Color White() { return {1, 1, 1, 1}; }
-  static constexpr Color Clear() { return {0, 0, 0, 0}; }
-  constexpr bool operator==(const Color&) const = default;
-};
+using Color = engine::Color;
 
 }  // namespace ui

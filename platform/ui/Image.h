@@ -1,14 +1,47 @@
 #pragma once
-// An image: the name of the sprite it shows (empty: a plain rectangle in its colour).
+// An image: the sprite it shows (none: a plain rectangle in its colour), how it is drawn, and how
+// much of it a filled image shows.
+//
+// SpriteName is what a window draws and tests read; SetSprite keeps it in step with Sprite.
+// Placeholder sprites have no pixels, so AlphaHitTestMinimumThreshold is kept for the window and
+// an image hits over its whole rectangle.
+#include <memory>
 #include <string>
 
 #include "Graphic.h"
+#include "platform/engine/Sprite.h"
 
 namespace ui {
 
 class Image : public Graphic {
  public:
+  enum class ImageType { Simple, Sliced, Tiled, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
   std::string SpriteName;
+  std::shared_ptr<const engine::Sprite> Sprite;
+  void SetSprite(std::shared_ptr<const engine::Sprite> sprite) {
+    SpriteName = sprite ? sprite->Name() : std::string();
+    Sprite = std::move(sprite);
+  }
+
+  ImageType Type = ImageType::Simple;
+  FillMethod Method = FillMethod::Radial360;
+  int32_t FillOrigin = 0;
+  bool FillClockwise = true;
+  bool PreserveAspect = false;
+  float AlphaHitTestMinimumThreshold = 0;
+
+  float FillAmount() const { return fillAmount_; }
+  // Clamped to [0, 1]; not a number counts as 0.
+  void SetFillAmount(float amount) { fillAmount_ = amount >= 0 ? (amount <= 1 ? amount : 1) : 0; }
+
+  // The rectangle takes the sprite's size in pixels (one canvas unit per pixel); nothing happens
+  // without a sprite or without a RectTransform.
+  void SetNativeSize();
+
+ private:
+  float fillAmount_ = 1;
 };
 
 }  // namespace ui

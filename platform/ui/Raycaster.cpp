@@ -5,6 +5,7 @@
 
 #include "Button.h"
 #include "Canvas.h"
+#include "CanvasGroup.h"
 #include "RectTransform.h"
 #include "platform/engine/App.h"
 
@@ -17,26 +18,46 @@ struct Best {
   int32_t Order = 0;
 };
 
-// Walks one subtree in drawing order; `canvas` sorts it, `root` converts the point.
-void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas* root, Vector2 screen, Best& best) {
+// Walks one subtree in drawing order; `canvas` sorts it, `root` converts the point, `blocked`
+// says a canvas group above lets the pointer through. Rectangles are laid out on the way down
+// (as RectTransform::CanvasRect does): `base` is what the parent's children lay out in, and
+// `baseIsRect` says it is the parent's own rectangle.
+void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas* root, bool blocked, const Rect& base,
+           bool baseIsRect, Vector2 screen, Best& best) {
   if (!object.ActiveInHierarchy()) return;
-  if (const Canvas* own = object.GetComponent<Canvas>()) {
+  const RectTransform* rect = nullptr;
+  const Canvas* own = nullptr;
+  for (int32_t i = 0; i < object.ComponentCount(); ++i) {
+    engine::Component* c = object.ComponentAt(i);
+    if (!rect) rect = dynamic_cast<const RectTransform*>(c);
+    if (!own) own = dynamic_cast<const Canvas*>(c);
+    if (const auto* group = dynamic_cast<const CanvasGroup*>(c)) {
+      blocked = (group->IgnoreParentGroups ? false : blocked) || !group->BlocksRaycasts;
+    }
+  }
+  if (own) {
     canvas = own;
     if (!root) root = own;
   }
-  if (canvas) {
+  Rect laid;
+  if (rect) laid = baseIsRect || !own ? rect->RectIn(base) : own->CanvasRect();
+  if (canvas && rect && !blocked) {
     const Vector2 point = root->ScreenToCanvas(screen);
-    const RectTransform* rect = object.GetComponent<RectTransform>();
-    for (Graphic* g : object.GetComponents<Graphic>()) {
-      if (!g->RaycastTarget || !g->IsActiveAndEnabled() || !rect) continue;
+    const bool inside = laid.Contains(point);
+    for (int32_t i = 0; inside && i < object.ComponentCount(); ++i) {
+      auto* g = dynamic_cast<Graphic*>(object.ComponentAt(i));
+      if (!g || !g->RaycastTarget || !g->IsActiveAndEnabled()) continue;
       // Later in drawing order is on top at equal sort order, hence >=.
-      if (rect->CanvasRect().Contains(point) && (!best.Hit || canvas->SortOrder >= best.Order)) {
+      if (!best.Hit || canvas->SortOrder >= best.Order) {
         best.Hit = g;
         best.Order = canvas->SortOrder;
       }
     }
   }
-  for (int32_t i = 0; i < object.ChildCount(); ++i) Visit(*object.Child(i), canvas, root, screen, best);
+  const Rect childBase = rect ? laid : (own ? own->CanvasRect() : Rect{});
+  for (int32_t i = 0; i < object.ChildCount(); ++i) {
+    Visit(*object.Child(i), canvas, root, blocked, childBase, rect != nullptr, screen, best);
+  }
 }
 
 }  // namespace
@@ -46,7 +67,7 @@ Graphic* Raycaster::Raycast(engine::App& app, Vector2 screenPoint) {
   scenes.push_back(&app.Scenes().PersistentScene());
   Best best;
   for (engine::Scene* scene : scenes) {
-    for (engine::GameObject* top : scene->RootObjects()) Visit(*top, nullptr, nullptr, screenPoint, best);
+    for (engine::GameObject* top : scene->RootObjects()) Visit(*top, nullptr, nullptr, false, Rect{}, false, screenPoint, best);
   }
   return best.Hit;
 }

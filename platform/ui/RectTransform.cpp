@@ -45,3 +45,58 @@ Rect RectTransform::CanvasRect() const {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+Rect RectTransform::LocalRect() const {
+  const Rect r = CanvasRect();
+  return Rect{-Pivot.X * r.Width, -Pivot.Y * r.Height, r.Width, r.Height};
+}
+
+Vector2 RectTransform::PivotPoint() const {
+  const Rect r = CanvasRect();
+  return r.Min() + Vector2::Scale(Pivot, r.Size());
+}
+
+namespace {
+
+// Where a child's local position is measured from.
+Vector2 ParentOrigin(const RectTransform& rect) {
+  const engine::GameObject* parent = rect.GetGameObject().Parent();
+  if (const RectTransform* parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr) {
+    return parentRect->PivotPoint();
+  }
+  if (const Canvas* canvas = rect.GetComponent<Canvas>()) return canvas->CanvasRect().Center();
+  if (const Canvas* canvas = parent ? parent->GetComponent<Canvas>() : nullptr) return canvas->CanvasRect().Center();
+  return Vector2{};
+}
+
+}  // namespace
+
+Vector2 RectTransform::LocalPosition() const { return PivotPoint() - ParentOrigin(*this); }
+
+void RectTransform::SetLocalPosition(Vector2 position) {
+  AnchoredPosition = AnchoredPosition + (position - LocalPosition());
+}
+
+const Canvas* RectTransform::RootCanvas() const {
+  const Canvas* root = nullptr;
+  for (const engine::GameObject* o = &GetGameObject(); o; o = o->Parent()) {
+    if (const Canvas* c = o->GetComponent<Canvas>()) root = c;
+  }
+  return root;
+}
+
+Vector2 RectTransform::ScreenToLocal(Vector2 screen) const {
+  const Canvas* root = RootCanvas();
+  const Vector2 canvasPoint = root ? root->ScreenToCanvas(screen) : screen;
+  return canvasPoint - PivotPoint();
+}
+
+Vector2 RectTransform::LocalToScreen(Vector2 local) const {
+  const Canvas* root = RootCanvas();
+  const Vector2 canvasPoint = PivotPoint() + local;
+  return root ? root->CanvasToScreen(canvasPoint) : canvasPoint;
+}
+
+}  // namespace ui

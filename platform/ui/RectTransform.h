@@ -11,11 +11,16 @@
 // An object that carries a Canvas and has no RectTransform parent is the root: its rectangle is
 // the canvas's (a canvas object without a RectTransform lays out its children the same way). The
 // rectangle ignores the object's own rotation and scale.
+//
+// Local points are in canvas units from the rectangle's pivot (LocalRect); screen points are pixels
+// from the screen's lower-left corner, turned into canvas units by the root canvas's ScaleFactor.
 #include "Rect.h"
 #include "Vector2.h"
 #include "platform/engine/Component.h"
 
 namespace ui {
+
+class Canvas;
 
 class RectTransform : public engine::Component {
  public:
@@ -38,6 +43,23 @@ class RectTransform : public engine::Component {
   Rect CanvasRect() const;
   // The rectangle inside a parent rectangle.
   Rect RectIn(const Rect& parent) const;
+
+  // The rectangle around the pivot: (-pivot x width, -pivot y height, width, height).
+  Rect LocalRect() const;
+  // The pivot in the root canvas's units.
+  Vector2 PivotPoint() const;
+  // The pivot from the parent's pivot (the centre of the canvas for a top rectangle), in canvas
+  // units; setting it moves AnchoredPosition by the same amount.
+  Vector2 LocalPosition() const;
+  void SetLocalPosition(Vector2 position);
+
+  // The outermost canvas at or above this object, or none.
+  const Canvas* RootCanvas() const;
+  // A screen point as a local point of this rectangle, and back.
+  Vector2 ScreenToLocal(Vector2 screen) const;
+  Vector2 LocalToScreen(Vector2 local) const;
+  // Whether the screen point lies on the rectangle (edges included).
+  bool ContainsScreenPoint(Vector2 screen) const { return LocalRect().Contains(ScreenToLocal(screen)); }
 };
 
 }  // namespace ui
