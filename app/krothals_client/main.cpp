@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "client/server/TableResources.h"
 #include "platform/engine/App.h"
 #include "platform/engine/KeyValueStore.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   engine::AppConfig config;
   config.Prefs = std::make_unique<engine::FileKeyValueStore>(engine::FileKeyValueStore::DefaultFolder());
   engine::App app(std::move(config));
+  Krothals::AddTableResources(app.Resources());
 
   using Clock = std::chrono::steady_clock;
   const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));

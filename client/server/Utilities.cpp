@@ -1,0 +1,222 @@
+#include "client/server/Utilities.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <regex>
+
+#include "client/server/LanguageManager.h"
+#include "client/server/TableManager.h"
+#include "client/server/TextFormat.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+
+namespace Krothals::Utilities {
+
+namespace {
+
+void LogNoData(std::string_view table, int32_t key) {
+  engine::Log::Error(std::string(table) + " No Data : " + std::to_string(key));
+}
+
+const ItemTable* FindItem(int32_t itemId) {
+  return TableManager::Instance().ItemTable.Find([&](const ItemTable& row) { return row.Id == itemId; });
+}
+
+// A number as the placeholders write it, read with '.' whatever the locale.
+std::optional<float> ParseFloat(const std::string& s) {
+  float v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// A whole number that fits an int32; none for a fraction or an overflow.
+std::optional<int32_t> ParseWhole(const std::string& s) {
+  int32_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// Replaces every match of `pattern` in `text` by what `replace` makes of it; a match for which it
+// gives none stays as written.
+template <class Replace>
+std::string ReplaceAll(const std::string& text, const std::regex& pattern, Replace replace) {
+  std::string out;
+  auto last = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    out.append(last, m[0].first);
+    if (std::optional<std::string> with = replace(m)) {
+      out += *with;
+    } else {
+      out.append(m[0].first, m[0].second);
+    }
+    last = m[0].second;
+  }
+  out.append(last, text.cend());
+  return out;
+}
+
+constexpr std::string_view kValue = "<color=#FFDF34>{0}</color>";
+constexpr std::string_view kValueUp = "<color=#FFDF34>{0}</color><color=#00FF00>+{1}</color>";
+constexpr std::string_view kPercent = "<color=#FFDF34>{0:F2}</color>";
+constexpr std::string_view kPercentUp = "<color=#FFDF34>{0:F2}</color><color=#00FF00>+{1:F2}</color>";
+
+// The <skill,...> and <skill_percent,...> pass.
+std::string SkillPass(const std::string& text, const std::regex& pattern, float factor, std::string_view single,
+                      std::string_view up, int32_t level, bool isLevelUp) {
+  return ReplaceAll(text, pattern, [&](const std::smatch& m) -> std::optional<std::string> {
+    const std::optional<int32_t> id = ParseWhole(m[1].str());
+    const std::optional<int32_t> number = ParseWhole(m[2].str());
+    if (!id || !number) return std::nullopt;
+    const float v = GetSkillLevelValue(*id, *number, level) * factor;
+    if (isLevelUp) {
+      const float w = GetSkillLevelValue(*id, *number, level + 1) * factor;
+      if (v < w) return FormatText(up, {v, w - v});
+    }
+    return FormatText(single, {v});
+  });
+}
+
+}  // namespace
+
+namespace detail {
+
+void DeepCopyFailed(const std::string& why) { throw std::logic_error("DeepCopy: " + why); }
+
+}  // namespace detail
+
+UnitType GetUnitType(int32_t unitId) { return unitId >= 100 ? UnitType::Robot : UnitType::Pilot; }
+
+LobbyItemType GetItemType(int32_t itemId) {
+  const ItemTable* row = FindItem(itemId);
+  return row ? static_cast<LobbyItemType>(row->Type) : LobbyItemType::Unknown;
+}
+
+int32_t GetItemSubType(int32_t itemId) {
+  const ItemTable* row = FindItem(itemId);
+  return row ? row->SubType : 0;
+}
+
+int32_t GetDefaultSkin(int32_t unitId) {
+  const UnitTable* unit = TableManager::Instance().UnitTable.Find([&](const UnitTable& row) { return row.Id == unitId; });
+  if (!unit) {
+    LogNoData(UnitTable::ClassName, unitId);
+    return 0;
+  }
+  return unit->DefaultSkin;
+}
+
+std::string GetUnitNameWithSkin(std::string_view name, int32_t skinIndex) {
+  const TableManager& tables = TableManager::Instance();
+  const UnitTable* unit =
+      tables.UnitTable.Find([&](const UnitTable& row) { return row.PrefabName && *row.PrefabName == name; });
+  if (!unit) {
+    engine::Log::Error(std::string(UnitTable::ClassName) + " No Data : " + std::string(name));
+    return {};
+  }
+  const ItemTable* skin =
+      tables.ItemTable.Find([&](const ItemTable& row) { return row.Id == skinIndex && row.SubType == unit->Id; });
+  if (!skin) skin = tables.ItemTable.Find([&](const ItemTable& row) { return row.Id == unit->DefaultSkin; });
+  if (!skin) {
+    LogNoData(ItemTable::ClassName, unit->DefaultSkin);
+    return {};
+  }
+  return skin->Prefab.value_or(std::string());
+}
+
+float GetSkillLevelValue(int32_t skillEventId, int32_t number, int32_t level) {
+  const SkillLevelValueTable* row = TableManager::Instance().SkillLevelValueTable.Find(
+      [&](const SkillLevelValueTable& r) { return r.EventId == skillEventId && r.Level == level; });
+  if (row && number >= 1 && row->Value && static_cast<size_t>(number - 1) < row->Value->size()) {
+    return (*row->Value)[static_cast<size_t>(number - 1)];
+  }
+  engine::Log::Error(FormatText("해당 값에 해당하는 테이블이 없습니다. 값 정보 => EventId : {0} Number : {1} Level : {2}",
+                                {skillEventId, number, level}));
+  return 0;
+}
+
+std::string GetCalculatedSkillString(std::string_view text, int32_t level, bool isLevelUp) {
+  static const std::regex step(R"(<([0-9]+(?:|\.[0-9]+))/([0-9]+(?:|\.[0-9]+))>)");
+  static const std::regex percent(R"(<skill_percent,([0-9]+(?:|\.[0-9]+)),([0-9]+(?:|\.[0-9]+))>)");
+  static const std::regex value(R"(<skill,([0-9]+(?:|\.[0-9]+)),([0-9]+(?:|\.[0-9]+))>)");
+
+  std::string out = ReplaceAll(std::string(text), step, [&](const std::smatch& m) -> std::optional<std::string> {
+    const std::optional<float> a = ParseFloat(m[1].str());
+    const std::optional<float> b = ParseFloat(m[2].str());
+    if (!a || !b) return std::nullopt;
+    const float v = *a + *b * static_cast<float>(level - 1);
+    if (*b > 0 && isLevelUp) return FormatText(kValueUp, {v, *b});
+    return FormatText(kValue, {v});
+  });
+  out = SkillPass(out, percent, 100.0f, kPercent, kPercentUp, level, isLevelUp);
+  out = SkillPass(out, value, 1.0f, kValue, kValueUp, level, isLevelUp);
+  return out;
+}
+
+int32_t GetRobotHP(const RobotTable& robotTable, int32_t lv) {
+  if (lv <= 1) return robotTable.HP;
+  float hp = static_cast<float>(robotTable.HP);
+  const float growth = robotTable.HP_Lv + 1.0f;
+  for (int32_t i = 1; i < lv; ++i) hp *= growth;
+  // nearbyint in the default rounding mode: halves go to the even neighbour.
+  const float rounded = std::nearbyint(hp);
+  if (!(rounded > static_cast<float>(std::numeric_limits<int32_t>::min()))) return std::numeric_limits<int32_t>::min();
+  if (!(rounded < static_cast<float>(std::numeric_limits<int32_t>::max()))) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(rounded);
+}
+
+std::string GetRemainingTime(std::chrono::system_clock::time_point current,
+                             std::chrono::system_clock::time_point target) {
+  // Whole seconds, cut toward zero; each component keeps the sign of the span.
+  const int64_t span = std::chrono::duration_cast<std::chrono::seconds>(target - current).count();
+  const int64_t days = span / 86400;
+  const int64_t totalHours = span / 3600;
+  const int64_t totalMinutes = span / 60;
+  auto colour = [](int64_t n) { return FormatText("<color=#FAF815>{0}</color>", {n}); };
+  LanguageManager& texts = LanguageManager::Instance();
+  if (days > 0) return FormatText(texts.Get("TextDuration1"), {colour(days), colour(totalHours % 24)});
+  if (totalHours > 0) return FormatText(texts.Get("TextDuration2"), {colour(totalHours), colour(totalMinutes % 60)});
+  if (totalMinutes > 0) return FormatText(texts.Get("TextDuration3"), {colour(totalMinutes), colour(span % 60)});
+  return FormatText(texts.Get("TextDuration4"), {colour(span % 60)});
+}
+
+Sim::RobotType RobotTypeOfDraw(int32_t r) {
+  if (r <= 25) return Sim::RobotType::Sharpshooter;
+  if (r <= 50) return Sim::RobotType::Marine;
+  if (r <= 75) return Sim::RobotType::Cannoneer;
+  return Sim::RobotType::Guardian;
+}
+
+Sim::PilotType PilotTypeOfDraw(int32_t r) {
+  if (r <= 20) return Sim::PilotType::Vampire;
+  if (r <= 40) return Sim::PilotType::Medusa;
+  if (r <= 60) return Sim::PilotType::Frank;
+  if (r <= 80) return Sim::PilotType::Werewolf;
+  return Sim::PilotType::Succubus;
+}
+
+Sim::RobotType GetRandomRobotType() { return RobotTypeOfDraw(engine::Random::Shared().Range(0, 100)); }
+Sim::PilotType GetRandomPilotType() { return PilotTypeOfDraw(engine::Random::Shared().Range(0, 100)); }
+
+std::string GetLocalLanguageString(engine::SystemLanguage language) {
+  switch (language) {
+    case engine::SystemLanguage::English:
+      return "English";
+    case engine::SystemLanguage::Korean:
+      return "한국어";
+    case engine::SystemLanguage::ChineseSimplified:
+      return "简体中文";
+    case engine::SystemLanguage::ChineseTraditional:
+      return "繁體中文";
+    default:
+      return std::string(engine::ToString(language));
+  }
+}
+
+}  // namespace Krothals::Utilities
