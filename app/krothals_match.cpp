@@ -17,6 +17,7 @@
 #include "platform/simkit/Map.h"
 #include "platform/simkit/SimulationError.h"
 #include "simulation/HeadlessMatch.h"
+#include "simulation/LocalMatch.h"
 #include "simulation/MatchRuns.h"
 #include "simulation/content/ContentLoader.h"
 
@@ -261,7 +262,13 @@ int main(int argc, char** argv) {
   }
 
   try {
-    Sim::HeadlessMatch match(std::move(decoded).Value(), assets.Value(), settings);
+    // Through the kit's local session, each --player record sent as its player's set-up record
+    // when the game starts. The environment pass stays on this thread: for a match's 22 to a few
+    // hundred characters, waking workers costs more than the pass itself (bench/PlayersBench).
+    settings.WorkerCount = 1;
+    auto created = Sim::LocalMatch::Create(configBytes.Value(), playerBytes, settings, assets.Value());
+    if (!created) return Fail(created.Error());
+    Sim::LocalMatch& match = *created.Value();
     std::optional<int64_t> firstPlayingTick;
     for (int64_t tick = 1; tick <= ticks; ++tick) {
       match.Step();

@@ -30,6 +30,7 @@ HeadlessMatch::HeadlessMatch(RuntimeConfig config, std::shared_ptr<const simkit:
   context_ = std::make_unique<simkit::FrameContext>(layout, SystemSetup::CreateSystems(*config_, config_->SimulationConfig));
   context_->GameConfig = config_;
   context_->Assets = std::move(assets);
+  context_->Tasks().SetWorkerCount(settings.WorkerCount);
   simulation_ = std::make_unique<simkit::Simulation>(*context_);
   frame_ = std::make_unique<Frame>(layout);
   simkit::StartParameters start;

@@ -92,6 +92,7 @@ simkit::Result<simkit::MatchFactory::Match> MatchFactory::Create(std::span<const
   match.Context = std::make_unique<simkit::FrameContext>(layout, std::move(systems));
   match.Context->GameConfig = config;
   match.Context->Assets = assets_;
+  match.Context->Tasks().SetWorkerCount(settings_.WorkerCount);
   match.Context->GameConfigBytes.assign(configBytes.begin(), configBytes.end());
   match.MakeFrame = [layout] { return std::make_unique<Frame>(layout); };
   match.Game = std::make_unique<SessionGame>();

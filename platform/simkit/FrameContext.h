@@ -10,6 +10,7 @@
 #include "Frame.h"
 #include "FrameHooks.h"
 #include "SystemBase.h"
+#include "TaskScheduler.h"
 
 namespace simkit {
 
@@ -43,6 +44,8 @@ class FrameContext {
   std::shared_ptr<const AssetDB> Assets;
   // Position and restore callbacks of the layers, and the session's culling state (FrameHooks.h).
   FrameHooks Hooks;
+  // The match's worker pool and per-tick scratch memory (one worker until set otherwise).
+  TaskScheduler& Tasks() { return *tasks_; }
 
  private:
   std::shared_ptr<const FrameLayout> layout_;
@@ -50,6 +53,7 @@ class FrameContext {
   std::unordered_map<std::type_index, int32_t> indices_;
   std::vector<std::vector<SignalHandler>> signalHandlers_;
   EventPool events_;
+  std::unique_ptr<TaskScheduler> tasks_ = std::make_unique<TaskScheduler>();
 };
 
 // The per-system switch, by system type.

@@ -18,6 +18,9 @@ struct KitSettings {
   int32_t HeapBytes = 64 * 1024;
   // Seconds per tick (raw 1092 = 1/60 s, truncated).
   FP DeltaTime = FP::FromRaw(1092);
+  // Threads that share a system's array tasks, the simulation's own included (TaskScheduler.h);
+  // 1 runs everything on the simulation's thread. Results do not depend on it.
+  int32_t WorkerCount = 1;
 
   static KitSettings Default() { return {}; }
   int32_t CapacityOf(const std::string& component) const {

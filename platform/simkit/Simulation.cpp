@@ -21,6 +21,7 @@ void Simulation::Step(Frame& frame, const std::function<void(Frame&)>& beforeSys
   frame.SetContext(&context_);
   frame.ReleaseEvents();
   frame.SetNumber(frame.Number() + 1);
+  context_.Tasks().BeginTick();
   if (beforeSystems) beforeSystems(frame);
   const auto& systems = context_.Systems();
   for (size_t i = 0; i < systems.size(); ++i) {

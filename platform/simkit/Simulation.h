@@ -23,10 +23,10 @@ class Simulation {
   // Enables every system, writes the map and the tick length, seeds the frame's random generator
   // exactly as RNGSession::FromSeed(seed), then runs every system's OnInit in list order.
   void Start(Frame& frame, const StartParameters& parameters);
-  // One tick: the previous tick's events are given back, the frame number goes up,
-  // `beforeSystems` runs (the session stores the tick's inputs and players' records there), each
-  // enabled system updates, destroyed entities' slots are freed. The tick's events stay in the
-  // frame's RaisedEvents() until the next Step.
+  // One tick: the previous tick's events are given back, the frame number goes up, the context's
+  // per-tick scratch memory is rewound, `beforeSystems` runs (the session stores the tick's inputs
+  // and players' records there), each enabled system updates, destroyed entities' slots are freed.
+  // The tick's events stay in the frame's RaisedEvents() until the next Step.
   void Step(Frame& frame, const std::function<void(Frame&)>& beforeSystems = {});
 
  private:

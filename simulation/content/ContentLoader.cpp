@@ -17,6 +17,7 @@
 #include "platform/simkit/PhysicsLayers.h"
 #include "simulation/authoring/SpecAssets.h"
 #include "simulation/content/FieldReader.h"
+#include "simulation/content/ScriptContentChecks.h"
 #include "simulation/prototypes/Prototypes.h"
 #include "simulation/specs/SpecPaths.h"
 
@@ -533,6 +534,7 @@ void Load(const std::vector<ContentFile>& files, const std::string& origin, simk
     if (file.Type == "Map") maps.push_back(file.Path);
   }
   CheckMaps(builder, maps);
+  CheckScriptContent(builder);
 }
 
 }  // namespace

@@ -117,12 +117,13 @@ void Die(Frame& frame, EntityRef self, EntityRef source) {
   }
 
   if (Player* player = frame.TryGet<Player>(self)) {
-    if (player->FireState != FireState::None) {
-      const FireState previous = player->FireStatePrevious;
-      if (const Robots::Base* robot = Robots::Get(player->RobotType)) robot->OnStateExit(frame, self, previous);
+    // A state the player pass has not seen end yet (a stun just before the death) exits too.
+    const FireState exiting = player->FireStatePrevious != FireState::None ? player->FireStatePrevious : player->FireState;
+    if (exiting != FireState::None) {
+      if (const Robots::Base* robot = Robots::Get(player->RobotType)) robot->OnStateExit(frame, self, exiting);
       player = frame.TryGet<Player>(self);
       if (player) {
-        if (const Pilots::Base* pilot = Pilots::Get(player->PilotType)) pilot->OnStateExit(frame, self, previous);
+        if (const Pilots::Base* pilot = Pilots::Get(player->PilotType)) pilot->OnStateExit(frame, self, exiting);
       }
       player = frame.TryGet<Player>(self);
       if (player) player->FireState = player->FireStatePrevious = FireState::None;

@@ -37,6 +37,13 @@ JSON
 expect_exit 0 --config "$work/config.json" --player "$work/player.json" --player "$work/player.json" --dump-setup
 [[ $(wc -l <"$work/out") -eq 3 ]] || fail "dump with players: $(cat "$work/out")"
 expect_exit 0 --config "$work/config.json" --ticks 10
+# Humans from --player files: a Solo match with one idle player runs its 3 minutes, alike twice.
+expect_exit 0 --player "$work/player.json" --ticks 10800
+grep -q "players: 1" "$work/out" || fail "idle player: $(cat "$work/out")"
+a=$("$bin" --player "$work/player.json" --ticks 600 --json)
+b=$("$bin" --player "$work/player.json" --ticks 600 --json)
+[[ "$a" == "$b" ]] || fail "players: $a / $b"
+expect_exit 0 --config "$work/config.json" --player "$work/player.json" --player "$work/player.json" --ticks 600
 
 echo '{"Seed": 1, "Colour": 3}' >"$work/unknown.json"
 expect_exit 2 --config "$work/unknown.json"

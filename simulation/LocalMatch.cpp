@@ -1,0 +1,44 @@
+#include "simulation/LocalMatch.h"
+
+#include <utility>
+
+namespace Sim {
+
+simkit::Result<std::unique_ptr<LocalMatch>> LocalMatch::Create(std::span<const uint8_t> configBytes,
+                                                               std::vector<std::vector<uint8_t>> players,
+                                                               simkit::KitSettings settings,
+                                                               std::shared_ptr<const simkit::AssetDB> assets,
+                                                               MatchFactory::ExtraSystems extra) {
+  using R = simkit::Result<std::unique_ptr<LocalMatch>>;
+  MatchFactory factory(std::move(settings), std::move(extra), std::move(assets));
+  auto match = factory.Create(configBytes);
+  if (!match) return R::Fail(match.Error());
+  std::unique_ptr<LocalMatch> local(new LocalMatch());
+  local->match_ = std::move(match).Value();
+  local->config_ = std::static_pointer_cast<const RuntimeConfig>(local->match_.Context->GameConfig);
+
+  simkit::SessionSettings session;
+  session.Start = local->match_.Start;
+  for (int32_t slot = 0; slot < static_cast<int32_t>(players.size()); ++slot)
+    session.LocalPlayers.push_back(simkit::PlayerRef::FromSlot(slot));
+  local->session_ = std::make_unique<simkit::LocalSession>(*local->match_.Context, local->match_.MakeFrame(),
+                                                           *local->match_.Game, std::move(session));
+  LocalMatch* self = local.get();
+  local->session_->OnPollInput = [self](simkit::PlayerRef player, simkit::BitStream& out) {
+    Input input;
+    if (self->Inputs) self->Inputs(player.Slot(), self->CurrentFrame().Number(), input);
+    Input::Write(out, input);
+  };
+  local->session_->OnGameStarted = [players = std::move(players)](simkit::LocalSession& s) {
+    for (int32_t slot = 0; slot < static_cast<int32_t>(players.size()); ++slot)
+      s.SendPlayerData(simkit::PlayerRef::FromSlot(slot), players[static_cast<size_t>(slot)]);
+  };
+  local->session_->Start();
+  return R(std::move(local));
+}
+
+void LocalMatch::SendPlayerData(int32_t slot, std::vector<uint8_t> bytes) {
+  session_->SendPlayerData(simkit::PlayerRef::FromSlot(slot), std::move(bytes));
+}
+
+}  // namespace Sim

@@ -1,0 +1,185 @@
+// The pilot scripts' timelines, driven through their hooks on a frame with the real content.
+// Characters stand far outside the tutorial map's walls so only what a test places is hit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ScriptFixture.h"
+#include "platform/simkit/FrameAssets.h"
+#include "simulation/model/SubObject.h"
+#include "simulation/scripts/PilotScripts.h"
+#include "simulation/specs/PilotSpec.h"
+#include "simulation/specs/SkillSpec.h"
+
+namespace ScriptTest {
+namespace {
+
+const FPVector2 kHere = V(300, 300);
+// `distance` ahead of kHere, `degrees` counter-clockwise off the aim (+Y).
+FPVector2 At(double distance, double degrees = 0) {
+  const double r = degrees * 3.14159265358979 / 180;
+  return kHere + V(-distance * std::sin(r), distance * std::cos(r));
+}
+
+class PilotScriptsTest : public ScriptFixture {
+ protected:
+  // The pilots ride a Guardian, whose scripts do nothing in PilotSkill.
+  EntityRef Unit(PilotType pilot) { return AddUnit("me", RobotType::Guardian, pilot, kHere); }
+  void Stun(EntityRef e) { Buff(e, CharacterBuffType::Stun, 0, AddCharacter(10, V(-300, -300)), simkit::NullableFP::Of(F(1))); }
+};
+
+TEST_F(PilotScriptsTest, TheRegistryHoldsTheSixPilotsWithTheirSpecsAndInitAppliesBothPassives) {
+  struct Case {
+    PilotType Pilot;
+    std::vector<std::string> Passives;  // buff kinds the passives give, in order
+  };
+  const Case cases[] = {
+      {PilotType::Medusa, {"MedusaPassive", "BonusHP"}},     {PilotType::Frank, {"ReduceKnockback", "BonusDamage"}},
+      {PilotType::Bomber, {"BomberPassive", "MoveSpeed"}},   {PilotType::Vampire, {"VampirePassive", "BonusHP"}},
+      {PilotType::Werewolf, {"WerewolfPassive", "MoveSpeed"}}, {PilotType::Succubus, {"SuccubusPassive", "ReduceDamage"}},
+  };
+  for (const Case& c : cases) {
+    const Sim::Pilots::Base* pilot = Sim::Pilots::Get(c.Pilot);
+    ASSERT_NE(pilot, nullptr) << NameOf(c.Pilot);
+    ASSERT_NE(pilot->Spec, nullptr);
+    EXPECT_EQ(pilot->PrefabName, pilot->Spec->PrefabName);
+    ASSERT_TRUE(pilot->SkillSpec && pilot->Passive1Spec && pilot->Passive2Spec);
+    EXPECT_EQ(pilot->Passive1Spec->Id,
+              simkit::FindAsset<Sim::SkillSpec>(f, "Resources/DB/Tables/Skill" + std::to_string(pilot->Spec->PassiveSkill1))->Id);
+    // A robot without a passive of its own shows the pilot's two alone.
+    const EntityRef e = AddPlayer(1000, kHere);
+    P(e).PilotType = c.Pilot;
+    pilot->Init(f, e);
+    std::vector<std::string> kinds;
+    for (const Sim::CharacterBuff& b : Buffs(e)) kinds.push_back(NameOf(b.Type));
+    EXPECT_EQ(kinds, c.Passives) << NameOf(c.Pilot);
+  }
+}
+
+struct TimelineCase {
+  const char* What;
+  PilotType Pilot;
+  int64_t StunAtMs;  // -1: no stun
+  Timeline Expected;
+};
+
+class PilotTimelineTest : public PilotScriptsTest, public ::testing::WithParamInterface<TimelineCase> {};
+
+TEST_P(PilotTimelineTest, ActsAtItsMilliseconds) {
+  const TimelineCase& c = GetParam();
+  const EntityRef me = Unit(c.Pilot);
+  AddTarget("front", At(1.5));
+  AddTarget("behind", At(4, 180));
+  const EntityRef gone = AddTarget("gone", At(2, -10));
+  Buff(gone, CharacterBuffType::Disappear);
+  Use(me, FireState::PilotSkill);
+  EXPECT_EQ(Windows(me, 3000, 1,
+                    [&](int64_t ms) {
+                      if (ms == c.StunAtMs) Stun(me);
+                    }),
+            c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pilots, PilotTimelineTest,
+    ::testing::Values(
+        TimelineCase{"Medusa", PilotType::Medusa, -1,
+                     {"0 me upper 91700", "0 me +HoldPosition", "900 front +Petrification", "1330 me end",
+                      "exit 1330 me -HoldPosition"}},
+        // A stun before the gaze cuts it; the state exit lets the Medusa move again.
+        TimelineCase{"MedusaStunned", PilotType::Medusa, 500,
+                     {"0 me upper 91700", "0 me +HoldPosition", "500 me +Stun", "500 me end",
+                      "exit 500 me -HoldPosition"}},
+        // Frank's strike gives every character in the box the hit effect, a vanished one too (the
+        // actions leave it alone).
+        TimelineCase{"Frank", PilotType::Frank, -1,
+                     {"0 me upper 43230", "190 front hit", "190 effect GuardianAttackHit",
+                      "190 effect GuardianAttackHit", "350 me end"}},
+        TimelineCase{"FrankStunned", PilotType::Frank, 100, {"0 me upper 43230", "100 me +Stun", "100 me end"}},
+        TimelineCase{"Bomber", PilotType::Bomber, -1, {"0 shot", "0 me upper 32750", "50 me end"}},
+        TimelineCase{"Vampire", PilotType::Vampire, -1, {"0 shot", "0 me upper 52400", "800 me end"}},
+        TimelineCase{"Werewolf", PilotType::Werewolf, -1,
+                     {"0 me upper 62225", "100 me +WerewolfSpecial", "100 front hit", "100 effect Slash",
+                      "330 front hit", "330 effect Slash", "540 front hit", "540 effect Slash", "750 front hit",
+                      "750 effect Slash", "951 me end"}},
+        TimelineCase{"WerewolfStunned", PilotType::Werewolf, 400,
+                     {"0 me upper 62225", "100 me +WerewolfSpecial", "100 front hit", "100 effect Slash",
+                      "330 front hit", "330 effect Slash", "400 me +Stun", "400 me end"}},
+        TimelineCase{"Succubus", PilotType::Succubus, -1, {"0 shot", "0 me upper 37335", "571 me end"}}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+TEST_F(PilotScriptsTest, MedusaGazeReachesBelow12UnitsWithin45DegreesOfTheAim) {
+  const EntityRef me = Unit(PilotType::Medusa);
+  AddTarget("near", At(11.9));
+  AddTarget("far", At(12));
+  AddTarget("left44", At(5, 44));
+  AddTarget("right44", At(5, -44));
+  AddTarget("left46", At(5, 46));
+  AddTarget("behind", At(3, 180));
+  const EntityRef dead = AddTarget("dead", At(3));
+  C(dead).IsDead = true;
+  const EntityRef culled = AddTarget("culled", At(3, 10));
+  f.SetCullable(culled, true);
+  f.SetCulled(culled, true);
+  // Walls and bushes do not shelter: a target in a bush is still petrified.
+  const EntityRef hidden = AddTarget("hidden", At(4, -20));
+  C(hidden).BushIndex = 3;
+  Use(me, FireState::PilotSkill);
+  const Timeline log = Windows(me, 2000);
+  const Timeline at900(std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("900"); }),
+                       std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("1330"); }));
+  EXPECT_EQ(at900, (Timeline{"900 near +Petrification", "900 left44 +Petrification", "900 right44 +Petrification",
+                             "900 hidden +Petrification"}));
+}
+
+TEST_F(PilotScriptsTest, BomberLaysAMineOnlyWithALobbedBomb) {
+  const EntityRef me = Unit(PilotType::Bomber);
+  Use(me, FireState::PilotSkill, FP{}, F(0.5));
+  Windows(me, 100);
+  ASSERT_EQ(f.Count<Sim::CurveProjectile>(), 1);
+  f.ForEach<Sim::CurveProjectile>([&](EntityRef, Sim::CurveProjectile& bomb) {
+    EXPECT_EQ(bomb.ExtraType, Sim::ExtraType::BomberSkill);
+    EXPECT_EQ(bomb.Source, me);
+    EXPECT_EQ(bomb.Actions()[0].EventType, Sim::SkillEventType::Attack);
+  });
+
+  // With a straight projectile (the Vampire's skill) the shot carries no mine.
+  auto straight = std::make_unique<Sim::Pilots::Bomber>(f);
+  straight->SkillSpec = Sim::Pilots::Get(PilotType::Vampire)->SkillSpec;
+  Sim::Pilots::Register(PilotType::Bomber, std::move(straight));
+  Use(me, FireState::PilotSkill);
+  EXPECT_EQ(Windows(me, 100), (Timeline{"0 shot", "50 me end"}));
+  EXPECT_EQ(f.Count<Sim::Projectile>(), 1);
+  EXPECT_EQ(f.Count<Sim::CurveProjectile>(), 1);
+}
+
+TEST_F(PilotScriptsTest, WerewolfStacksOnePerCharacterHitUpTo4AndSpendsThemWhenARobotAttackEnds) {
+  struct Case {
+    int Targets;
+    double Stacks;  // SubTime after the four slashes
+  };
+  for (const Case c : {Case{1, 3}, Case{2, 4}}) {
+    SCOPED_TRACE(c.Targets);
+    const EntityRef me = Unit(PilotType::Werewolf);
+    for (int i = 0; i < c.Targets; ++i) AddTarget("t" + std::to_string(i), At(1.5, i * 20));
+    Use(me, FireState::PilotSkill);
+    Windows(me, 1000);
+    Sim::CharacterBuff* stacks = nullptr;
+    ASSERT_TRUE(Sim::Characters::TryGetBuff(f, C(me), CharacterBuffType::WerewolfSpecial, stacks));
+    EXPECT_EQ(stacks->SubTime, F(c.Stacks));
+    if (c.Targets == 1) {
+      // Three hits after the first: the robot attack's amplifier gains Value x (3 + 1) (the
+      // Guardian's and the Werewolf's passives add nothing to damage).
+      EXPECT_EQ(Sim::Characters::GetAmplifiedDamage(f, C(me), FP::FromInt(100), FireState::RobotAttack),
+                FP::FromInt(100) * (simkit::FPConst::_1 + stacks->Value * 4));
+    }
+    const Sim::Pilots::Base* pilot = Sim::Pilots::Get(PilotType::Werewolf);
+    pilot->OnStateExit(f, me, FireState::PilotSkill);
+    EXPECT_TRUE(Sim::Characters::IsBuffExists(f, C(me), CharacterBuffType::WerewolfSpecial));
+    pilot->OnStateExit(f, me, FireState::RobotAttack);
+    EXPECT_FALSE(Sim::Characters::IsBuffExists(f, C(me), CharacterBuffType::WerewolfSpecial));
+  }
+}
+
+}  // namespace
+}  // namespace ScriptTest
