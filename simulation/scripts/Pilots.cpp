@@ -1,6 +1,5 @@
 #include "simulation/scripts/Pilots.h"
 
-#include <map>
 #include <utility>
 
 #include "platform/simkit/FrameAssets.h"
@@ -8,6 +7,7 @@
 #include "simulation/rules/Utilities.h"
 #include "simulation/scripts/PilotScripts.h"
 #include "simulation/scripts/ScriptActions.h"
+#include "simulation/scripts/ScriptRegistry.h"
 #include "simulation/specs/PilotSpec.h"
 #include "simulation/specs/SkillSpec.h"
 #include "simulation/specs/SpecPaths.h"
@@ -16,10 +16,9 @@ namespace Sim::Pilots {
 
 namespace {
 
-// Ordered by type, so nothing depends on hashing.
-std::map<PilotType, std::unique_ptr<const Base>>& Registry() {
-  static std::map<PilotType, std::unique_ptr<const Base>> registry;
-  return registry;
+Scripts::Registry<PilotType, Base>& Table() {
+  static Scripts::Registry<PilotType, Base> table;
+  return table;
 }
 
 const SkillSpec* FindSkill(Frame& frame, int32_t id) { return simkit::FindAsset<SkillSpec>(frame, SpecPaths::Skill(id)); }
@@ -55,28 +54,18 @@ void Base::OnStateEnter(Frame&, simkit::EntityRef, FireState) const {}
 void Base::OnStateExit(Frame&, simkit::EntityRef, FireState) const {}
 
 void Init(Frame& frame) {
-  auto& registry = Registry();
-  registry.clear();
-  registry[PilotType::Medusa] = std::make_unique<Medusa>(frame);
-  registry[PilotType::Frank] = std::make_unique<Frank>(frame);
-  registry[PilotType::Bomber] = std::make_unique<Bomber>(frame);
-  registry[PilotType::Vampire] = std::make_unique<Vampire>(frame);
-  registry[PilotType::Werewolf] = std::make_unique<Werewolf>(frame);
-  registry[PilotType::Succubus] = std::make_unique<Succubus>(frame);
+  auto& table = Table();
+  table.Clear();
+  table.Register(PilotType::Medusa, std::make_unique<Medusa>(frame));
+  table.Register(PilotType::Frank, std::make_unique<Frank>(frame));
+  table.Register(PilotType::Bomber, std::make_unique<Bomber>(frame));
+  table.Register(PilotType::Vampire, std::make_unique<Vampire>(frame));
+  table.Register(PilotType::Werewolf, std::make_unique<Werewolf>(frame));
+  table.Register(PilotType::Succubus, std::make_unique<Succubus>(frame));
 }
 
-const Base* Get(PilotType type) {
-  auto& registry = Registry();
-  auto it = registry.find(type);
-  return it == registry.end() ? nullptr : it->second.get();
-}
+const Base* Get(PilotType type) { return Table().Get(type); }
 
-void Register(PilotType type, std::unique_ptr<const Base> script) {
-  if (script) {
-    Registry()[type] = std::move(script);
-  } else {
-    Registry().erase(type);
-  }
-}
+void Register(PilotType type, std::unique_ptr<const Base> script) { Table().Register(type, std::move(script)); }
 
 }  // namespace Sim::Pilots

@@ -1,6 +1,5 @@
 #include "simulation/scripts/Robots.h"
 
-#include <map>
 #include <utility>
 
 #include "platform/simkit/FrameAssets.h"
@@ -11,6 +10,7 @@
 #include "simulation/rules/Utilities.h"
 #include "simulation/scripts/RobotScripts.h"
 #include "simulation/scripts/ScriptActions.h"
+#include "simulation/scripts/ScriptRegistry.h"
 #include "simulation/specs/Consts.h"
 #include "simulation/specs/RobotSpec.h"
 #include "simulation/specs/SkillSpec.h"
@@ -20,10 +20,9 @@ namespace Sim::Robots {
 
 namespace {
 
-// Ordered by type, so nothing depends on hashing.
-std::map<RobotType, std::unique_ptr<const Base>>& Registry() {
-  static std::map<RobotType, std::unique_ptr<const Base>> registry;
-  return registry;
+Scripts::Registry<RobotType, Base>& Table() {
+  static Scripts::Registry<RobotType, Base> table;
+  return table;
 }
 
 const SkillSpec* FindSkill(Frame& frame, int32_t id) { return simkit::FindAsset<SkillSpec>(frame, SpecPaths::Skill(id)); }
@@ -71,27 +70,17 @@ int32_t Base::GetMaxHP(int32_t level) const {
 }
 
 void Init(Frame& frame) {
-  auto& registry = Registry();
-  registry.clear();
-  registry[RobotType::Sharpshooter] = std::make_unique<Sharpshooter>(frame);
-  registry[RobotType::Cannoneer] = std::make_unique<Cannoneer>(frame);
-  registry[RobotType::Guardian] = std::make_unique<Guardian>(frame);
-  registry[RobotType::Marine] = std::make_unique<Marine>(frame);
-  registry[RobotType::Sniper] = std::make_unique<Sniper>(frame);
+  auto& table = Table();
+  table.Clear();
+  table.Register(RobotType::Sharpshooter, std::make_unique<Sharpshooter>(frame));
+  table.Register(RobotType::Cannoneer, std::make_unique<Cannoneer>(frame));
+  table.Register(RobotType::Guardian, std::make_unique<Guardian>(frame));
+  table.Register(RobotType::Marine, std::make_unique<Marine>(frame));
+  table.Register(RobotType::Sniper, std::make_unique<Sniper>(frame));
 }
 
-const Base* Get(RobotType type) {
-  auto& registry = Registry();
-  auto it = registry.find(type);
-  return it == registry.end() ? nullptr : it->second.get();
-}
+const Base* Get(RobotType type) { return Table().Get(type); }
 
-void Register(RobotType type, std::unique_ptr<const Base> script) {
-  if (script) {
-    Registry()[type] = std::move(script);
-  } else {
-    Registry().erase(type);
-  }
-}
+void Register(RobotType type, std::unique_ptr<const Base> script) { Table().Register(type, std::move(script)); }
 
 }  // namespace Sim::Robots
