@@ -26,6 +26,26 @@ using geometry::Bounds2D;
 using geometry::Pose2D;
 
 constexpr int kResolvePasses = 4;
+// Contacts count colliders this close as touching (raw units). The push-out above leaves a body up
+// to a raw unit clear of the blocker it was pushed out of; without the slop, a body pushed along
+// by a blocker that asks for contacts (a train's head car) would never touch it.
+constexpr int64_t kContactSlopRaw = 2;
+
+Shape2D WithContactSlop(Shape2D shape) {
+  const FP slop = FP::FromRaw(kContactSlopRaw);
+  switch (shape.Type) {
+    case Shape2DType::Point:
+      return Shape2D::MakeCircle(slop);
+    case Shape2DType::Circle:
+      shape.Radius = shape.Radius + slop;
+      return shape;
+    case Shape2DType::Box:
+      shape.Extents = {shape.Extents.X + slop, shape.Extents.Y + slop};
+      return shape;
+    default:
+      return shape;
+  }
+}
 constexpr int32_t kMinContactCapacity = 16;
 
 // One entity collider as the contact search sees it after the movement.
@@ -128,8 +148,11 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
     const Transform2D* t = frame.TryGet<Transform2D>(e);
     if (!t || c.Shape.Type == Shape2DType::None) return;
     const PhysicsCallbacks2D* cb = frame.TryGet<PhysicsCallbacks2D>(e);
-    ColliderEntry entry{e, physics_detail::PoseOf(*t, c.Shape), {}, c.Shape, c.Layer, static_cast<bool>(c.IsTrigger),
-                        cb ? cb->Flags : 0};
+    const int32_t callbacks = cb ? cb->Flags : 0;
+    // Pairs are found from the sides that ask for contacts, so only theirs take the slop.
+    const Shape2D shape = callbacks != 0 ? WithContactSlop(c.Shape) : c.Shape;
+    ColliderEntry entry{e, physics_detail::PoseOf(*t, c.Shape), {}, shape, c.Layer, static_cast<bool>(c.IsTrigger),
+                        callbacks};
     entry.Bounds = geometry::BoundsOf(entry.Pose, entry.Shape);
     entries.push_back(entry);
   });

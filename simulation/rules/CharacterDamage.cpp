@@ -224,6 +224,8 @@ FP GetCalculatedDamage(Frame& frame, const Character& self, EntityRef source, FP
 void OnDamaged(Frame& frame, EntityRef self, EntityRef source, int32_t value) {
   const Character* target = frame.TryGet<Character>(self);
   if (!target || target->IsDead) return;
+  // A container already broken is not broken again (one crown per container).
+  if (target->Type == CharacterType::Object && target->HP <= 0) return;
   // Kept in 64 bits until stored: a huge hit must not wrap around into healing.
   const int64_t damage = RoundToInt(GetCalculatedDamage(frame, *target, source, FP::FromInt(value)));
 

@@ -20,7 +20,7 @@ expect_exit() {  # code, args...
 a=$("$bin" --seed 5 --ticks 300 --json)
 b=$("$bin" --seed 5 --ticks 300 --json)
 [[ "$a" == "$b" ]] || fail "two runs differ: $a / $b"
-[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "e751f7b411fc501f"}' ]] || fail "seed 5: $a"
+[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "6daf31047e5f3dca"}' ]] || fail "seed 5: $a"
 [[ $("$bin" --dt-raw 1024 --json) == *'"first_playing_tick": 193'* ]] || fail "dt 1024"
 [[ $("$bin" --mode tutorial --json) == *'"first_playing_tick": 1,'* ]] || fail "tutorial"
 [[ $("$bin" --ticks 0 --json) == *'"game_state": "Ready", "first_playing_tick": null'* ]] || fail "ticks 0"
@@ -43,6 +43,10 @@ grep -q "players: 1" "$work/out" || fail "idle player: $(cat "$work/out")"
 a=$("$bin" --player "$work/player.json" --ticks 600 --json)
 b=$("$bin" --player "$work/player.json" --ticks 600 --json)
 [[ "$a" == "$b" ]] || fail "players: $a / $b"
+# A whole Solo match with its placed items and its train, alike twice.
+a=$("$bin" --mode solo --ticks 10800 --player "$work/player.json" --json)
+b=$("$bin" --mode solo --ticks 10800 --player "$work/player.json" --json)
+[[ "$a" == "$b" && "$a" == *'"ticks": 10800'* ]] || fail "solo match: $a / $b"
 expect_exit 0 --config "$work/config.json" --player "$work/player.json" --player "$work/player.json" --ticks 600
 
 echo '{"Seed": 1, "Colour": 3}' >"$work/unknown.json"

@@ -1,0 +1,297 @@
+// The train: rail arithmetic on a small square railway, and the train of a Solo match on Map1
+// with the real content (movement, hits, the cargo container and its Power Crown).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/simkit/AssetId.h"
+#include "platform/simkit/PhysicsBody2D.h"
+#include "platform/simkit/PhysicsCollider2D.h"
+#include "platform/simkit/PhysicsLayers.h"
+#include "platform/simkit/SimulationError.h"
+#include "platform/simkit/Transform2D.h"
+#include "simulation/HeadlessMatch.h"
+#include "simulation/content/ContentLoader.h"
+#include "simulation/model/Character.h"
+#include "simulation/model/Events.h"
+#include "simulation/model/Item.h"
+#include "simulation/model/Train.h"
+#include "simulation/rules/CharacterRules.h"
+#include "simulation/rules/Utilities.h"
+#include "simulation/systems/TrainSystem.h"
+
+namespace {
+
+using simkit::EntityRef;
+using simkit::FP;
+using simkit::FPVector2;
+using Sim::TrainSystem;
+using Data = Sim::RailwayPositionSpec::PositionData;
+
+FP F(double v) { return FP::FromRaw(static_cast<int64_t>(v * 65536.0)); }  // test values only
+FPVector2 V(double x, double y) { return {F(x), F(y)}; }
+
+// A square of side 3: (0,0) -> (0,3) -> (3,3) -> (3,0) -> back.
+const std::vector<Data> kSquare = {{V(0, 0), F(3)}, {V(0, 3), F(3)}, {V(3, 3), F(3)}, {V(3, 0), F(3)}};
+
+TEST(TrainRailTest, OffsetsMoveAlongTheLoopBothWays) {
+  struct Case {
+    int32_t Index;
+    double Delta, Offset;
+    int32_t WantIndex;
+    double WantDelta;
+  };
+  const Case cases[] = {
+      {0, 0, 1.5, 0, 0.5},   {0, 0.5, 3, 1, 0.5},  {3, 0.5, 3, 0, 0.5},  // forward, across the end
+      {0, 0.5, -3, 3, 0.5},  {0, 0, -9, 1, 0},     {2, 0.25, 0, 2, 0.25},  // backward, across 0; none
+      {1, 0, 12, 0, 1},  // a whole lap, ending at the end of segment 0
+  };
+  for (const Case& c : cases) {
+    int32_t index = -1;
+    FP delta;
+    TrainSystem::GetOffsetedRailwayDelta(kSquare, c.Index, F(c.Delta), F(c.Offset), index, delta);
+    EXPECT_EQ(index, c.WantIndex) << c.Index << " " << c.Delta << " " << c.Offset;
+    EXPECT_NEAR(delta.RawValue, F(c.WantDelta).RawValue, 2) << c.Index << " " << c.Delta << " " << c.Offset;
+  }
+  EXPECT_EQ(TrainSystem::GetOffsetedRailwayPosition(kSquare, 1, F(0.5), F(3)), V(3, 1.5));
+}
+
+TEST(TrainRailTest, ASegmentWithoutLengthStopsTheMatchInsteadOfLooping) {
+  const std::vector<Data> broken = {{V(0, 0), F(3)}, {V(0, 3), FP{}}, {V(3, 3), F(3)}};
+  int32_t index = 0;
+  FP delta;
+  EXPECT_THROW(TrainSystem::GetOffsetedRailwayDelta(broken, 0, FP{}, F(5), index, delta), simkit::SimulationError);
+  EXPECT_THROW(TrainSystem::GetOffsetedRailwayDelta(broken, 2, FP{}, F(-5), index, delta), simkit::SimulationError);
+}
+
+TEST(TrainRailTest, ACarSitsBetweenItsPointsAheadAndBehindFacingForward) {
+  Sim::Train train{};
+  train.CurrentIndex = 1;
+  train.CurrentDelta = F(0.5);
+  simkit::Transform2D t{};
+  TrainSystem::UpdateTrainPosition(kSquare, train, t);
+  // 4.5 ahead is (3, 0), 4.5 behind is (0, 0).
+  EXPECT_EQ(t.Position, V(1.5, 0));
+  EXPECT_EQ(t.Rotation, Sim::Utilities::GetAngle(V(3, 0)));
+}
+
+class TrainSystemTest : public ::testing::Test {
+ protected:
+  static std::shared_ptr<const simkit::AssetDB> Content() {
+    static std::shared_ptr<const simkit::AssetDB> db = [] {
+      auto loaded = Sim::Content::LoadContentDirectory(KROTHALS_CONTENT_DIR);
+      if (!loaded) ADD_FAILURE() << loaded.Error();
+      return loaded ? loaded.Value() : nullptr;
+    }();
+    return db;
+  }
+  static Sim::RuntimeConfig Config() {
+    Sim::RuntimeConfig config;
+    config.Seed = 9;
+    config.GameMode = Sim::GameMode::Solo;
+    config.Map.Id = *simkit::AssetIdOfPath("Resources/DB/Map1");
+    return config;
+  }
+
+  TrainSystemTest() : match_(Config(), Content()), f(match_.CurrentFrame()) {}
+
+  void StepToPlaying() {
+    for (int i = 0; i < 400 && f.Global()->GameState != Sim::GameState::Playing; ++i) match_.Step();
+    ASSERT_EQ(f.Global()->GameState, Sim::GameState::Playing);
+  }
+  std::vector<EntityRef> Cars() {
+    std::vector<EntityRef> cars;
+    f.ForEach<Sim::Train>([&](EntityRef e, Sim::Train&) { cars.push_back(e); });
+    return cars;
+  }
+  TrainSystem::Railway Rail() { return TrainSystem::RailwayOf(f); }
+  int32_t Layer(EntityRef e) { return f.Get<simkit::PhysicsCollider2D>(e).Layer; }
+  EntityRef AddCharacter(FPVector2 position, int32_t hp) {
+    const EntityRef e = f.Create();
+    Sim::Character& c = f.Add<Sim::Character>(e);
+    c.EntityRef = e;
+    c.HP = c.MaxHP = hp;
+    c.Buffs(f.AllocateList<Sim::CharacterBuff>(8));
+    f.Add<simkit::Transform2D>(e, simkit::Transform2D{position, FP{}});
+    f.Add<simkit::PhysicsBody2D>(e);
+    simkit::PhysicsCollider2D collider{};
+    collider.Layer = simkit::PhysicsLayers::Character;
+    collider.Shape = simkit::Shape2D::MakeCircle(F(0.5));
+    f.Add<simkit::PhysicsCollider2D>(e, collider);
+    return e;
+  }
+  EntityRef CreateContainerSurely() {
+    for (int i = 0; i < 50 && f.Global()->TrainContainerNumber == 0; ++i) {
+      f.Global()->CreateContainerSkipCount = 10;
+      TrainSystem::CreateContainer(f);
+    }
+    for (const EntityRef e : Cars())
+      if (f.Get<Sim::Train>(e).TrainIndex == f.Global()->TrainContainerNumber) return e;
+    return EntityRef::None();
+  }
+  template <class E>
+  std::vector<const E*> Raised() {
+    std::vector<const E*> out;
+    for (const auto& e : f.RaisedEvents())
+      if (e->Id() == E::ID) out.push_back(static_cast<const E*>(e.get()));
+    return out;
+  }
+
+  Sim::HeadlessMatch match_;
+  Sim::Frame& f;
+};
+
+TEST_F(TrainSystemTest, FourCarsStartNineApartBehindTheHeadAtPointZero) {
+  const std::vector<EntityRef> cars = Cars();
+  ASSERT_EQ(cars.size(), 4u);
+  ASSERT_GE(Rail().size(), 2u);
+  EXPECT_EQ(f.Global()->CreateContainerSkipCount, 10);
+  for (int32_t i = 0; i < 4; ++i) {
+    const Sim::Train& train = f.Get<Sim::Train>(cars[static_cast<size_t>(i)]);
+    EXPECT_EQ(train.TrainIndex, i);
+    EXPECT_EQ(train.TrainType, i == 0 ? Sim::TrainType::Head : Sim::TrainType::Normal);
+    EXPECT_EQ(Layer(cars[static_cast<size_t>(i)]), i == 0 ? simkit::PhysicsLayers::HighObstacle : simkit::PhysicsLayers::Car);
+    int32_t index = 0;
+    FP delta;
+    TrainSystem::GetOffsetedRailwayDelta(Rail(), 0, FP{}, F(-9.0 * i), index, delta);
+    EXPECT_EQ(train.CurrentIndex, index);
+    EXPECT_EQ(train.CurrentDelta, delta);
+    simkit::Transform2D want{};
+    TrainSystem::UpdateTrainPosition(Rail(), train, want);
+    EXPECT_EQ(f.Get<simkit::Transform2D>(cars[static_cast<size_t>(i)]).Position, want.Position);
+  }
+}
+
+TEST_F(TrainSystemTest, TheTrainRunsOnlyWhilePlayingAtItsSpeed) {
+  const EntityRef head = Cars()[0];
+  match_.Step();
+  EXPECT_EQ(f.Get<Sim::Train>(head).CurrentDelta, FP{});  // Ready: the train waits
+  StepToPlaying();
+  const Sim::Train before = f.Get<Sim::Train>(head);
+  const FP dt = f.Global()->DeltaTime;
+  const int ticks = 600;
+  for (int i = 0; i < ticks; ++i) match_.Step();
+  // The distance covered from the first Playing tick's place, within the rounding of each tick.
+  const Sim::Train after = f.Get<Sim::Train>(head);
+  int32_t index = 0;
+  FP delta;
+  TrainSystem::GetOffsetedRailwayDelta(Rail(), before.CurrentIndex, before.CurrentDelta,
+                                       TrainSystem::moveSpeed * dt * FP::FromInt(ticks), index, delta);
+  EXPECT_EQ(after.CurrentIndex, index);
+  EXPECT_NEAR(after.CurrentDelta.RawValue, delta.RawValue, 400);  // about 0.03 units after 90
+  // The transform shows the place reached in the tick before.
+  match_.Step();
+  simkit::Transform2D want{};
+  TrainSystem::UpdateTrainPosition(Rail(), after, want);
+  EXPECT_EQ(f.Get<simkit::Transform2D>(head).Position, want.Position);
+  EXPECT_EQ(f.Get<simkit::Transform2D>(head).Rotation, want.Rotation);
+}
+
+TEST_F(TrainSystemTest, ACarHitsACharacterOnceAndSparesTheVanishedAndTheProtected) {
+  StepToPlaying();
+  const EntityRef head = Cars()[1];  // a car on layer 12: it does not push characters out
+  const FPVector2 at = f.Get<simkit::Transform2D>(head).Position;
+  const EntityRef plain = AddCharacter(at + V(0.1, 0), 2000);
+  const EntityRef vanished = AddCharacter(at + V(0.1, 0), 2000);
+  const EntityRef guarded = AddCharacter(at + V(0.1, 0), 2000);
+  Sim::Characters::AddBuff(f, vanished, Sim::CharacterBuffType::Disappear, vanished, simkit::NullableFP::Of(F(4)), FP{});
+  Sim::Characters::AddBuff(f, guarded, Sim::CharacterBuffType::IgnoreTrain, head, simkit::NullableFP::Of(F(4)), FP{});
+  match_.Step();
+  Sim::Character& c = f.Get<Sim::Character>(plain);
+  EXPECT_EQ(c.HP, 1400);
+  EXPECT_TRUE(Sim::Characters::IsBuffExists(f, c, Sim::CharacterBuffType::IgnoreTrain));
+  EXPECT_NEAR(c.KnockbackPower.Magnitude().RawValue, TrainSystem::knockbackPower.RawValue, 4600);  // 70 within 0.1%
+  EXPECT_GT(c.KnockbackPower.X, FP{});  // away from the car
+  const auto effects = Raised<Sim::EventEffectEvent>();
+  int32_t hits = 0;
+  for (const auto* e : effects) hits += e->EffectType == Sim::EffectType::GuardianAttackHit;
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(f.Get<Sim::Character>(vanished).HP, 2000);
+  EXPECT_EQ(f.Get<Sim::Character>(guarded).HP, 2000);
+  for (int i = 0; i < 20; ++i) match_.Step();
+  EXPECT_EQ(f.Get<Sim::Character>(plain).HP, 1400);
+}
+
+TEST_F(TrainSystemTest, TheHeadCarHitsACharacterItPushesAside) {
+  StepToPlaying();
+  const EntityRef head = Cars()[0];  // layer 11: it blocks, so the character is pushed out of it
+  const simkit::Transform2D& t = f.Get<simkit::Transform2D>(head);
+  // Just ahead of the car's front (half length 4 along its +Y), in its path.
+  const EntityRef victim = AddCharacter(t.Position + t.Up() * F(4.6), 2000);
+  bool hit = false;
+  for (int i = 0; i < 60 && !hit; ++i) {
+    match_.Step();
+    hit = f.Get<Sim::Character>(victim).HP < 2000;
+  }
+  EXPECT_TRUE(hit);
+  const int32_t hp = f.Get<Sim::Character>(victim).HP;
+  for (int i = 0; i < 20; ++i) match_.Step();
+  EXPECT_EQ(f.Get<Sim::Character>(victim).HP, hp);  // once: the hit leaves it protected for a while
+}
+
+TEST_F(TrainSystemTest, ADestroyedContainerDropsOnePowerCrownAndResetsTheCounters) {
+  StepToPlaying();
+  const EntityRef car = CreateContainerSurely();
+  ASSERT_FALSE(car.IsNone());
+  const int16_t number = f.Global()->TrainContainerNumber;
+  EXPECT_GE(number, 1);
+  EXPECT_LE(number, 3);
+  {
+    const Sim::Character& container = f.Get<Sim::Character>(car);
+    EXPECT_EQ(container.Type, Sim::CharacterType::Object);
+    EXPECT_EQ(container.HP, 1000);
+    EXPECT_EQ(container.MaxHP, 1000);
+    EXPECT_EQ(container.EntityRef, car);
+    EXPECT_EQ(Layer(car), simkit::PhysicsLayers::Blocker);
+    bool created = false;
+    for (const auto* e : Raised<Sim::EventCharacterEvent>())
+      created |= e->Target == car && e->EventType == Sim::CharacterEventType::CreateContainer;
+    EXPECT_TRUE(created);
+  }
+  const simkit::Transform2D t = f.Get<simkit::Transform2D>(car);
+  const EntityRef attacker = AddCharacter(t.Position + Sim::Utilities::GetRight(t.Rotation) * F(3), 1000);
+  Sim::Characters::OnDamaged(f, car, attacker, 1000);
+  Sim::Characters::OnDamaged(f, car, attacker, 1000);  // nothing left to destroy
+  EXPECT_EQ(f.Global()->TrainContainerNumber, 0);
+  EXPECT_EQ(f.Global()->CreateContainerSkipCount, 0);
+  EXPECT_EQ(Layer(car), simkit::PhysicsLayers::Car);
+  EXPECT_FALSE(f.Has<Sim::Character>(car));
+  std::vector<Sim::Item> crowns;
+  f.ForEach<Sim::Item>([&](EntityRef, Sim::Item& item) {
+    if (item.Type == Sim::ItemType::PowerCrown) crowns.push_back(item);
+  });
+  ASSERT_EQ(crowns.size(), 1u);
+  EXPECT_EQ(f.Get<simkit::Transform2D>(crowns[0].EntityRef).Position, t.Position);
+  EXPECT_EQ(crowns[0].RootingDuration, FP::FromInt(5));
+  // The attacker stands on the container's right: the angle to (container - attacker) is positive,
+  // so the crown goes to the right, at most 5 units.
+  const FPVector2 thrown = crowns[0].TargetPosition - t.Position;
+  EXPECT_LE(thrown.Magnitude(), F(5.001));
+  EXPECT_GT(FPVector2::Dot(thrown.Normalized(), Sim::Utilities::GetRight(t.Rotation)), F(0.999));
+
+  // After a destruction the next two checks never create a container.
+  TrainSystem::CreateContainer(f);
+  TrainSystem::CreateContainer(f);
+  EXPECT_EQ(f.Global()->TrainContainerNumber, 0);
+  EXPECT_EQ(f.Global()->CreateContainerSkipCount, 2);
+}
+
+TEST_F(TrainSystemTest, OnlyTheHeadLeavingAMultipleOf11PointChecksForAContainer) {
+  StepToPlaying();
+  f.Global()->CreateContainerSkipCount = 1;  // every check fails and counts
+  const EntityRef head = Cars()[0];
+  std::vector<int32_t> checkedAt;
+  for (int i = 0; i < 2400; ++i) {
+    const int16_t skip = f.Global()->CreateContainerSkipCount;
+    const int32_t index = f.Get<Sim::Train>(head).CurrentIndex;
+    match_.Step();
+    if (f.Global()->CreateContainerSkipCount != skip) checkedAt.push_back(index);
+    if (f.Global()->TrainContainerNumber != 0) break;
+  }
+  ASSERT_FALSE(checkedAt.empty());
+  EXPECT_EQ(checkedAt[0] % 11, 0);
+  for (const int32_t index : checkedAt) EXPECT_EQ(index % 11, 0);
+}
+
+}  // namespace
