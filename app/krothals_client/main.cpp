@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "client/server/ClientStartup.h"
 #include "client/server/TableResources.h"
 #include "platform/engine/App.h"
 #include "platform/engine/KeyValueStore.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   config.Prefs = std::make_unique<engine::FileKeyValueStore>(engine::FileKeyValueStore::DefaultFolder());
   engine::App app(std::move(config));
   Krothals::AddTableResources(app.Resources());
+  Krothals::SetUpClient(app);
+  app.Scenes().LoadScene(Krothals::kIntroScene);
 
   using Clock = std::chrono::steady_clock;
   const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));

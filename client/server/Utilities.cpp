@@ -11,8 +11,12 @@
 #include "client/server/LanguageManager.h"
 #include "client/server/TableManager.h"
 #include "client/server/TextFormat.h"
+#include "client/shell/IgnoreSetVisible.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 
 namespace Krothals::Utilities {
 
@@ -216,6 +220,26 @@ std::string GetLocalLanguageString(engine::SystemLanguage language) {
       return "繁體中文";
     default:
       return std::string(engine::ToString(language));
+  }
+}
+
+void SetRimLightShader(engine::GameObject& root) {
+  auto shader = render::Shader::Find(root.GetApp(), RimLightShaderName);
+  if (!shader) {
+    engine::Log::Error("Shader \"" + std::string(RimLightShaderName) + "\" is not in the build");
+    return;
+  }
+  for (render::SkinnedMeshRenderer* renderer : root.GetComponentsInChildren<render::SkinnedMeshRenderer>(true)) {
+    if (render::Material* material = renderer->GetMaterial()) material->SetShader(shader);
+  }
+}
+
+void SetVisible(engine::GameObject& root, bool visible) {
+  for (render::Renderer* renderer : root.GetComponentsInChildren<render::Renderer>(true)) {
+    if (!renderer->GetComponent<IgnoreSetVisible>()) renderer->Enabled = visible;
+  }
+  for (render::ParticleSystem* particles : root.GetComponentsInChildren<render::ParticleSystem>(true)) {
+    if (!particles->GetComponent<IgnoreSetVisible>()) particles->EmissionEnabled = visible;
   }
 }
 

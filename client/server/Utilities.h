@@ -15,6 +15,7 @@
 #include "client/server/tables/LobbyItemType.h"
 #include "client/server/tables/RobotTable.h"
 #include "client/server/tables/TableBinding.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/SystemLanguage.h"
 #include "platform/nrbf/Binding.h"
 #include "platform/nrbf/Reader.h"
@@ -69,6 +70,17 @@ Sim::PilotType PilotTypeOfDraw(int32_t r);
 
 // Language: the name of a language in its own script; other languages by their enum name.
 std::string GetLocalLanguageString(engine::SystemLanguage language);
+
+// Objects.
+// The full name of the rim-light shader of the build.
+inline constexpr std::string_view RimLightShaderName = "Shader Graphs/UnlitRimLight";
+// Every skinned mesh renderer under `root` (itself and inactive descendants included) draws its
+// own material with the rim-light shader. Nothing changes, with an error logged, when the shader
+// is not in the build.
+void SetRimLightShader(engine::GameObject& root);
+// Shows or hides everything under `root` (inactive descendants included): renderers are enabled
+// and particle systems emit as `visible` says, except on objects that carry IgnoreSetVisible.
+void SetVisible(engine::GameObject& root, bool visible);
 
 // Deep copies made by writing the record (or the list of records) as an MS-NRBF stream in memory
 // and reading it back.

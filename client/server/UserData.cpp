@@ -1,0 +1,7 @@
+#include "UserData.h"
+
+namespace Krothals {
+
+void UserData::Reset() { IsExcerciseGame = false; }
+
+}  // namespace Krothals
