@@ -102,7 +102,8 @@ void BM_EnvironmentPassCrowd(benchmark::State& state) {
   }
   state.counters["characters"] = kPlayers + extra;
 }
-BENCHMARK(BM_EnvironmentPassCrowd)->ArgNames({"workers", "extra"})->ArgsProduct({{1, 8}, {200, 480}});
+// The extra bodies stay within the 512 transforms beside the map's items, cars and monsters.
+BENCHMARK(BM_EnvironmentPassCrowd)->ArgNames({"workers", "extra"})->ArgsProduct({{1, 8}, {200, 360}});
 BENCHMARK(BM_PlayerPass);
 
 void BM_EnvironmentPass(benchmark::State& state) { RunSystem(state, kCharacterSystem, static_cast<int32_t>(state.range(0))); }
