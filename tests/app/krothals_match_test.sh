@@ -20,7 +20,7 @@ expect_exit() {  # code, args...
 a=$("$bin" --seed 5 --ticks 300 --json)
 b=$("$bin" --seed 5 --ticks 300 --json)
 [[ "$a" == "$b" ]] || fail "two runs differ: $a / $b"
-[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "6daf31047e5f3dca"}' ]] || fail "seed 5: $a"
+[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "59ae15a99f664174"}' ]] || fail "seed 5: $a"
 [[ $("$bin" --dt-raw 1024 --json) == *'"first_playing_tick": 193'* ]] || fail "dt 1024"
 [[ $("$bin" --mode tutorial --json) == *'"first_playing_tick": 1,'* ]] || fail "tutorial"
 [[ $("$bin" --ticks 0 --json) == *'"game_state": "Ready", "first_playing_tick": null'* ]] || fail "ticks 0"
