@@ -25,7 +25,7 @@ using Sim::PilotType;
 using Sim::RobotType;
 using simkit::NullableFP;
 
-// What the stub scripts were told, in order: "enter 1", "update 1 -17 0", "exit 1", ...
+// What the recording scripts were told, in order: "enter 1", "update 1 -17 0", "exit 1", ...
 struct ScriptLog {
   std::vector<std::string> Lines;
   void Add(std::string line) { Lines.push_back(std::move(line)); }
@@ -102,7 +102,7 @@ class PlayerSystemTest : public PlayersFixture {
       Sim::Pilots::Init(f());
     }
   }
-  // Guardian / Frank players driven by the stubs (attack: Cooldown 2; skill: no cooldown, not
+  // Guardian / Frank players driven by the recording scripts (attack: Cooldown 2; skill: no cooldown, not
   // usable in water), ending their states at `endMs`.
   void UseStubs(int64_t endMs = 100) {
     const auto* spec = simkit::FindAsset<Sim::RobotSpec>(f(), "Resources/DB/Tables/Robot103");
