@@ -14,18 +14,14 @@
 
 namespace Sim::Pilots {
 
+using Scripts::EventsOf;
+using Scripts::FindSkill;
+
 namespace {
 
 Scripts::Registry<PilotType, Base>& Table() {
   static Scripts::Registry<PilotType, Base> table;
   return table;
-}
-
-const SkillSpec* FindSkill(Frame& frame, int32_t id) { return simkit::FindAsset<SkillSpec>(frame, SpecPaths::Skill(id)); }
-
-std::vector<const SkillEventSpec*> EventsOf(Frame& frame, const SkillSpec* skill) {
-  if (!skill) return {};
-  return Utilities::GetSkillEventSpecs(frame, skill->Event);
 }
 
 }  // namespace

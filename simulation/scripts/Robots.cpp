@@ -18,18 +18,14 @@
 
 namespace Sim::Robots {
 
+using Scripts::EventsOf;
+using Scripts::FindSkill;
+
 namespace {
 
 Scripts::Registry<RobotType, Base>& Table() {
   static Scripts::Registry<RobotType, Base> table;
   return table;
-}
-
-const SkillSpec* FindSkill(Frame& frame, int32_t id) { return simkit::FindAsset<SkillSpec>(frame, SpecPaths::Skill(id)); }
-
-std::vector<const SkillEventSpec*> EventsOf(Frame& frame, const SkillSpec* skill) {
-  if (!skill) return {};
-  return Utilities::GetSkillEventSpecs(frame, skill->Event);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "simulation/scripts/ScriptActions.h"
 
+#include "platform/simkit/FrameAssets.h"
 #include "platform/simkit/Physics2D.h"
 #include "platform/simkit/Transform2D.h"
 #include "platform/simkit/ValueTypes.h"
@@ -11,6 +12,7 @@
 #include "simulation/specs/Consts.h"
 #include "simulation/specs/SkillEventSpec.h"
 #include "simulation/specs/SkillSpec.h"
+#include "simulation/specs/SpecPaths.h"
 
 namespace Sim::Scripts {
 
@@ -27,6 +29,13 @@ SkillActionArray BuildActions(Frame& frame, EntityRef self, FireState buildState
 }
 
 }  // namespace
+
+const SkillSpec* FindSkill(Frame& frame, int32_t id) { return simkit::FindAsset<SkillSpec>(frame, SpecPaths::Skill(id)); }
+
+std::vector<const SkillEventSpec*> EventsOf(Frame& frame, const SkillSpec* skill) {
+  if (!skill) return {};
+  return Utilities::GetSkillEventSpecs(frame, skill->Event);
+}
 
 const SkillEventSpec* FirstEvent(const std::vector<const SkillEventSpec*>& specs) {
   return specs.empty() ? nullptr : specs.front();

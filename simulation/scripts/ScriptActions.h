@@ -3,6 +3,7 @@
 // ending the skill, applying a skill event to the scripted character, shooting the skill's
 // projectile and striking a box in front of the character. `self` is the player's entity; each
 // step looks its components up again, since the work before it may have changed the stores.
+#include <cstdint>
 #include <vector>
 
 #include "platform/simkit/EntityRef.h"
@@ -18,6 +19,11 @@ class SkillSpec;
 struct Player;
 
 namespace Scripts {
+
+// The skill spec of `id`, or null when the content has none.
+const SkillSpec* FindSkill(Frame& frame, int32_t id);
+// The skill-event specs of `skill`'s event list (see Utilities::GetSkillEventSpecs); none for no skill.
+std::vector<const SkillEventSpec*> EventsOf(Frame& frame, const SkillSpec* skill);
 
 // Element 0 of an event-spec list, or null when the list is empty or its first slot is.
 const SkillEventSpec* FirstEvent(const std::vector<const SkillEventSpec*>& specs);
