@@ -1,5 +1,7 @@
 #include "GameServerDouble.h"
 
+#include "DemoAccount.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -49,6 +52,7 @@ struct GameServerDouble::State {
   std::map<std::string, ScriptedAnswer> standing;
   std::map<std::string, std::deque<ScriptedAnswer>> once;
   std::vector<RecordedRequest> requests;
+  std::shared_ptr<DemoAccount> demo;  // none until ServeDemoAccount()
   size_t held = 0;
   uint64_t releases = 0;
   bool stopping = false;
@@ -61,6 +65,7 @@ struct GameServerDouble::State {
 
     ScriptedAnswer answer;
     bool found = false;
+    std::shared_ptr<DemoAccount> account;
     {
       std::unique_lock lock(mutex);
       requests.push_back(std::move(record));
@@ -71,6 +76,8 @@ struct GameServerDouble::State {
       } else if (auto fixed = standing.find(request.path); fixed != standing.end()) {
         answer = fixed->second;
         found = true;
+      } else if (request.method == "POST") {
+        account = demo;
       }
       changed.notify_all();
       if (found && answer.Held) {
@@ -83,6 +90,15 @@ struct GameServerDouble::State {
       }
     }
 
+    if (!found && account) {
+      std::optional<std::string> token;
+      if (request.has_header("x-krothals")) token = request.get_header_value("x-krothals");
+      if (auto demoAnswer = account->Answer(request.path, request.body, token)) {
+        answer = ScriptedAnswer{.Body = std::move(demoAnswer->Body)};
+        if (demoAnswer->SessionToken) answer.Headers.emplace_back("x-krothals", *demoAnswer->SessionToken);
+        found = true;
+      }
+    }
     if (!found) {
       response.status = 404;
       return;
@@ -103,6 +119,10 @@ GameServerDouble::GameServerDouble() : state(std::make_unique<State>()) {
   s.server.Get(".*", handler);
   s.server.Put(".*", handler);
   s.server.Delete(".*", handler);
+  // Answers go out at once: without it every answer waits for the client's delayed ACK (~30 ms).
+  s.server.set_tcp_nodelay(true);
+  // Stop() waits for idle kept-alive connections to time out; keep that wait short.
+  s.server.set_keep_alive_timeout(1);
   s.port = s.server.bind_to_any_port("127.0.0.1");
   if (s.port <= 0) throw std::runtime_error("gameserver double: cannot bind 127.0.0.1");
   s.thread = std::thread([&s] {
@@ -126,6 +146,12 @@ std::string GameServerDouble::Url() const { return "http://127.0.0.1:" + std::to
 void GameServerDouble::Answer(const std::string& path, ScriptedAnswer answer) {
   std::lock_guard lock(state->mutex);
   state->standing[path] = std::move(answer);
+}
+
+void GameServerDouble::ServeDemoAccount(const std::string& tablesDir) {
+  auto account = std::make_shared<DemoAccount>(tablesDir);
+  std::lock_guard lock(state->mutex);
+  state->demo = std::move(account);
 }
 
 void GameServerDouble::AnswerOnce(const std::string& path, ScriptedAnswer answer) {

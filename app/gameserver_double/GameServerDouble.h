@@ -3,9 +3,11 @@
 // that answers POSTs with scripted answers and records every request it receives.
 //
 // Answers are scripted per path. One-shot answers (AnswerOnce) are used first, in the order
-// given; then the path's standing answer (Answer); a path with neither gets 404 and an empty
-// body. A held answer is not sent until the test calls ReleaseHeld(); the double never sleeps,
-// held requests wait on a condition variable.
+// given; then the path's standing answer (Answer); then, once ServeDemoAccount() was called, the
+// stateful demo account (DemoAccount.h) answers every POST to a path of the game server's API;
+// anything else gets 404 and an empty body. Scripted answers thus stay usable to break into an
+// otherwise consistent demo session. A held answer is not sent until the test calls
+// ReleaseHeld(); the double never sleeps, held requests wait on a condition variable.
 //
 // The server runs on its own threads; every method here is thread-safe. Stop() (or the
 // destructor) releases every held request and stops the server.
@@ -52,6 +54,10 @@ class GameServerDouble {
 
   void Answer(const std::string& path, ScriptedAnswer answer);
   void AnswerOnce(const std::string& path, ScriptedAnswer answer);
+
+  // Switches the stateful demo account on, with the data tables of `tablesDir` (content/Tables);
+  // throws std::runtime_error when they cannot be read. A second call starts a fresh account.
+  void ServeDemoAccount(const std::string& tablesDir);
 
   // Every request received so far, in arrival order.
   std::vector<RecordedRequest> Requests() const;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <stdexcept>
 #include <memory>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "client/server/TableResources.h"
 #include "platform/engine/App.h"
 #include "platform/engine/KeyValueStore.h"
+#include "platform/http/ServerUrl.h"
 
 namespace {
 
@@ -30,6 +33,15 @@ int main(int argc, char** argv) {
   int64_t frames = -1;
   cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")->check(CLI::NonNegativeNumber);
   CLI11_PARSE(cli, argc, argv);
+
+  // A server address that would carry the session in the clear stops the client here, before
+  // anything is sent.
+  try {
+    (void)http::ServerUrl();
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "krothals-client: %s\n", e.what());
+    return 2;
+  }
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);

@@ -1,12 +1,20 @@
-// krothals-devserver: starts the game-server double on 127.0.0.1 at a free port, prints its
-// address (for KROTHALS_SERVER_URL) and serves until SIGINT or SIGTERM.
+// krothals-devserver: starts the game-server double on 127.0.0.1 at a free port with its demo
+// account, prints its address (for KROTHALS_SERVER_URL) and serves until SIGINT or SIGTERM.
+#include <CLI/CLI.hpp>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/gameserver_double/GameServerDouble.h"
 
-int main() {
+int main(int argc, char** argv) {
+  CLI::App app{"The game-server double with a demo account, on 127.0.0.1"};
+  std::string tablesDir = KROTHALS_TABLES_SOURCE_DIR;
+  app.add_option("--tables", tablesDir, "folder of the data tables' JSON sources (content/Tables)");
+  CLI11_PARSE(app, argc, argv);
+
   // Block the stop signals before the server starts its threads, so that they all inherit the
   // mask and only sigwait below receives them.
   sigset_t stopSignals;
@@ -17,6 +25,7 @@ int main() {
 
   try {
     gameserver::GameServerDouble server;
+    server.ServeDemoAccount(tablesDir);
     std::printf("%s\n", server.Url().c_str());
     std::fflush(stdout);
     int received = 0;

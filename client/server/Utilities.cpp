@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "client/server/LanguageManager.h"
 #include "client/server/TableManager.h"
 #include "client/server/TextFormat.h"
+#include "client/server/UserData.h"
 #include "client/shell/IgnoreSetVisible.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -86,6 +88,39 @@ std::string SkillPass(const std::string& text, const std::regex& pattern, float 
     return FormatText(single, {v});
   });
 }
+
+// The MS-NRBF form of UnitData: its kind as the enum's number.
+struct UnitDataRecord {
+  static constexpr std::string_view ClassName = "UnitData";
+
+  int32_t UnitType = 0;
+  std::optional<std::string> PrefabName;
+  int32_t Id = 0;
+  int32_t Lv = 0;
+  int32_t Point = 0;
+  int32_t Trophy = 0;
+  int32_t HighestTrophy = 0;
+  int32_t TrophyRewardStep = 0;
+  int32_t SelectedSkinId = 0;
+  int32_t WinCount = 0;
+  int32_t PlayCount = 0;
+  int32_t KillCount = 0;
+
+  static constexpr auto Columns() {
+    return std::tuple{nrbf::Column("UnitType", &UnitDataRecord::UnitType),
+                      nrbf::Column("PrefabName", &UnitDataRecord::PrefabName),
+                      nrbf::Column("Id", &UnitDataRecord::Id),
+                      nrbf::Column("Lv", &UnitDataRecord::Lv),
+                      nrbf::Column("Point", &UnitDataRecord::Point),
+                      nrbf::Column("Trophy", &UnitDataRecord::Trophy),
+                      nrbf::Column("HighestTrophy", &UnitDataRecord::HighestTrophy),
+                      nrbf::Column("TrophyRewardStep", &UnitDataRecord::TrophyRewardStep),
+                      nrbf::Column("SelectedSkinId", &UnitDataRecord::SelectedSkinId),
+                      nrbf::Column("WinCount", &UnitDataRecord::WinCount),
+                      nrbf::Column("PlayCount", &UnitDataRecord::PlayCount),
+                      nrbf::Column("KillCount", &UnitDataRecord::KillCount)};
+  }
+};
 
 }  // namespace
 
@@ -207,6 +242,65 @@ Sim::PilotType PilotTypeOfDraw(int32_t r) {
 
 Sim::RobotType GetRandomRobotType() { return RobotTypeOfDraw(engine::Random::Shared().Range(0, 100)); }
 Sim::PilotType GetRandomPilotType() { return PilotTypeOfDraw(engine::Random::Shared().Range(0, 100)); }
+
+std::vector<KrothalPassTable> GetCurrentSeasonKPassTable() {
+  return TableManager::Instance()
+      .KrothalPassTable.FindAll([](const KrothalPassTable& row) { return row.Season == UserData::Season; })
+      .ToList();
+}
+
+Sim::RankClass GetRankClass() {
+  if (UserData::HighestTrophy <= 200) return Sim::RankClass::Rookie;
+  if (UserData::HighestTrophy <= 600) return Sim::RankClass::Beginner;
+  return Sim::RankClass::Senior;
+}
+
+bool HasCanReceiveTrophyReward(int32_t unitId) {
+  int32_t best = UserData::HighestTrophy;
+  int32_t claimed = UserData::TrophyRewardStep;
+  if (unitId > 0) {
+    const UnitData* unit = UserData::GetUnitData(unitId);
+    if (!unit) return false;
+    best = unit->HighestTrophy;
+    claimed = unit->TrophyRewardStep;
+  }
+  const TrophyLeagueTable* row = TableManager::Instance().TrophyLeagueTable.Find(
+      [&](const TrophyLeagueTable& r) { return r.Id == unitId && r.Trophy <= best && r.Step > claimed; });
+  return row != nullptr;
+}
+
+bool HasPlayRecord() {
+  return std::any_of(UserData::UnitDatas.begin(), UserData::UnitDatas.end(),
+                     [](const UnitData& unit) { return unit.PlayCount > 0; });
+}
+
+std::vector<UnitData> DeepCopy(std::span<const UnitData> list) {
+  std::vector<UnitDataRecord> records;
+  records.reserve(list.size());
+  for (const UnitData& unit : list) {
+    records.push_back(UnitDataRecord{static_cast<int32_t>(unit.UnitType), unit.PrefabName, unit.Id, unit.Lv,
+                                     unit.Point, unit.Trophy, unit.HighestTrophy, unit.TrophyRewardStep,
+                                     unit.SelectedSkinId, unit.WinCount, unit.PlayCount, unit.KillCount});
+  }
+  std::vector<UnitData> units;
+  units.reserve(list.size());
+  for (const UnitDataRecord& record : DeepCopy(std::span<const UnitDataRecord>(records))) {
+    UnitData& unit = units.emplace_back();
+    unit.UnitType = static_cast<UnitType>(record.UnitType);
+    unit.PrefabName = record.PrefabName.value_or(std::string());
+    unit.Id = record.Id;
+    unit.Lv = record.Lv;
+    unit.Point = record.Point;
+    unit.Trophy = record.Trophy;
+    unit.HighestTrophy = record.HighestTrophy;
+    unit.TrophyRewardStep = record.TrophyRewardStep;
+    unit.SelectedSkinId = record.SelectedSkinId;
+    unit.WinCount = record.WinCount;
+    unit.PlayCount = record.PlayCount;
+    unit.KillCount = record.KillCount;
+  }
+  return units;
+}
 
 std::string GetLocalLanguageString(engine::SystemLanguage language) {
   switch (language) {

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/server/UnitData.h"
 #include "client/server/UnitType.h"
+#include "client/server/tables/KrothalPassTable.h"
 #include "client/server/tables/LobbyItemType.h"
 #include "client/server/tables/RobotTable.h"
 #include "client/server/tables/TableBinding.h"
@@ -68,6 +70,20 @@ Sim::PilotType GetRandomPilotType();
 Sim::RobotType RobotTypeOfDraw(int32_t r);
 Sim::PilotType PilotTypeOfDraw(int32_t r);
 
+// Account.
+// The season-pass rows of the current season (UserData::Season), in table order.
+std::vector<KrothalPassTable> GetCurrentSeasonKPassTable();
+// The matchmaking rank class of the account's best total (UserData::HighestTrophy): up to 200
+// Rookie, 201 to 600 Beginner, above 600 Senior.
+Sim::RankClass GetRankClass();
+// Whether a reward of the trophy road `unitId` (a unit id, or -1 for the account road) can be
+// claimed: some TrophyLeagueTable row of that id needs no more than the best trophies and lies
+// beyond the claimed step. For an id of 0 or less these are UserData's best total and claimed
+// step, else the owned unit's; a unit the account does not own has nothing to claim.
+bool HasCanReceiveTrophyReward(int32_t unitId);
+// Whether some owned unit has played a match.
+bool HasPlayRecord();
+
 // Language: the name of a language in its own script; other languages by their enum name.
 std::string GetLocalLanguageString(engine::SystemLanguage language);
 
@@ -94,6 +110,13 @@ template <nrbf::ClassRow T>
 T DeepCopy(const T& obj) {
   return DeepCopy(std::span<const T>(&obj, 1)).front();
 }
+
+// Owned units, copied the same way (the unit screens edit such a copy).
+std::vector<UnitData> DeepCopy(std::span<const UnitData> list);
+inline std::vector<UnitData> DeepCopy(const std::vector<UnitData>& list) {
+  return DeepCopy(std::span<const UnitData>(list));
+}
+inline UnitData DeepCopy(const UnitData& obj) { return DeepCopy(std::span<const UnitData>(&obj, 1)).front(); }
 
 namespace detail {
 

@@ -54,6 +54,16 @@ struct Transfer::Native {
     curl_slist_free_all(headers);
   }
 
+  // libcurl counts the request's header bytes and body bytes as they are written to the
+  // connection; both stay 0 until the connection (and its TLS handshake) is up.
+  bool AnythingWritten() const {
+    long headerBytes = 0;
+    curl_off_t bodyBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &headerBytes);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+    return headerBytes > 0 || bodyBytes > 0;
+  }
+
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     static_cast<Transfer*>(user)->body.append(data, size * count);
     return size * count;
@@ -80,6 +90,7 @@ Transfer::~Transfer() = default;
 void Transfer::Abort() {
   if (state != TransferState::InFlight) return;
   state = TransferState::Aborted;
+  requestSent = native->AnythingWritten();
   networkError = true;
   errorText = "aborted";
   if (owner != nullptr) owner->Remove(*this);
@@ -149,6 +160,7 @@ void Client::Poll() {
     CURLcode code = message->data.result;
     long status = 0;
     curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+    transfer->requestSent = code == CURLE_OK || transfer->native->AnythingWritten();
     if (code == CURLE_OK) {
       transfer->statusCode = static_cast<int32_t>(status);
     } else {

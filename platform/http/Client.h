@@ -75,6 +75,11 @@ class Transfer {
   bool IsHttpError() const { return statusCode >= 400; }
   // libcurl's description of a network error; empty otherwise.
   const std::string& ErrorText() const { return errorText; }
+  // Whether any of the request may have reached the server. False only while nothing of it has
+  // been written yet, and so for a transfer that ended before that: the name did not resolve,
+  // the connection was refused or timed out, the TLS handshake failed, or it was aborted first.
+  // A transfer that failed with this set may have been acted on by the server.
+  bool RequestSent() const { return requestSent; }
   const http::Headers& ResponseHeaders() const { return responseHeaders; }
   std::optional<std::string> ResponseHeader(std::string_view name) const { return responseHeaders.Find(name); }
   // The whole body as received (empty when none arrived).
@@ -94,6 +99,7 @@ class Transfer {
   TransferState state = TransferState::InFlight;
   int32_t statusCode = 0;
   bool networkError = false;
+  bool requestSent = false;
   std::string errorText;
   http::Headers responseHeaders;
   std::string body;

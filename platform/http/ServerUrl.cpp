@@ -23,6 +23,8 @@ bool IsAllowedServerUrl(std::string_view url) {
   if (lower.starts_with(https)) return lower.size() > https.size();
   if (!lower.starts_with(plain)) return false;
   std::string_view rest = std::string_view(lower).substr(plain.size());
+  // User information ("localhost:80@host") would make the real host the part after the '@'.
+  if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) return false;
   std::string_view host;
   if (rest.starts_with("[")) {
     size_t close = rest.find(']');

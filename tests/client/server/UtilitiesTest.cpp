@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
+#include "client/server/UserData.h"
 #include "client/server/Utilities.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -198,6 +199,100 @@ TEST(UtilitiesDeepCopyTest, RoundTripOfRecordsAndLists) {
   unit.Thumbnail = "";
   EXPECT_EQ(U::DeepCopy(unit), unit);
   EXPECT_TRUE(U::DeepCopy(std::vector<UnitTable>{}).empty());
+}
+
+// Helpers that read the account state.
+class UtilitiesAccountTest : public ServerTest {
+ protected:
+  UtilitiesAccountTest() { Forget(); }
+  ~UtilitiesAccountTest() override { Forget(); }
+  static void Forget() {
+    Krothals::UserData::UnitDatas.clear();
+    Krothals::UserData::HighestTrophy = 0;
+    Krothals::UserData::TrophyRewardStep = 0;
+    Krothals::UserData::Season = 0;
+  }
+  static TrophyLeagueTable Road(int32_t id, int32_t step, int32_t trophy) {
+    TrophyLeagueTable row;
+    row.Id = id;
+    row.Step = step;
+    row.Trophy = trophy;
+    return row;
+  }
+};
+
+TEST_F(UtilitiesAccountTest, RankClassByBestTotal) {
+  using Sim::RankClass;
+  const std::pair<int32_t, RankClass> cases[] = {{0, RankClass::Rookie},     {200, RankClass::Rookie},
+                                                 {201, RankClass::Beginner}, {600, RankClass::Beginner},
+                                                 {601, RankClass::Senior}};
+  for (const auto& [best, rankClass] : cases) {
+    Krothals::UserData::HighestTrophy = best;
+    EXPECT_EQ(U::GetRankClass(), rankClass) << best;
+  }
+}
+
+TEST_F(UtilitiesAccountTest, ClaimableTrophyRewardsOfTheAccountAndOfAUnit) {
+  SetTable<TrophyLeagueTable>(
+      {{1, Road(-1, 1, 100)}, {2, Road(-1, 2, 200)}, {3, Road(101, 1, 50)}, {4, Road(101, 2, 100)}});
+  using Krothals::UserData;
+  Krothals::UnitData& unit = UserData::UnitDatas.emplace_back(101);
+  struct Case {
+    int32_t Road;
+    int32_t Best;
+    int32_t Claimed;
+    bool Claimable;
+  };
+  const Case cases[] = {
+      {-1, 150, 0, true},  {-1, 150, 1, false}, {-1, 99, 0, false}, {-1, 200, 1, true},
+      {101, 60, 0, true},  {101, 60, 1, false}, {101, 500, 2, false},
+      {0, 500, 0, false},  // no road has id 0
+      {102, 500, 0, false},  // not owned
+  };
+  for (const Case& c : cases) {
+    UserData::HighestTrophy = c.Road <= 0 ? c.Best : 0;
+    UserData::TrophyRewardStep = c.Road <= 0 ? c.Claimed : 0;
+    unit.HighestTrophy = c.Road > 0 ? c.Best : 0;
+    unit.TrophyRewardStep = c.Road > 0 ? c.Claimed : 0;
+    EXPECT_EQ(U::HasCanReceiveTrophyReward(c.Road), c.Claimable) << c.Road << " " << c.Best << " " << c.Claimed;
+  }
+}
+
+TEST_F(UtilitiesAccountTest, PlayRecordAndTheCurrentSeasonsPass) {
+  using Krothals::UserData;
+  auto step = [](int32_t season, int32_t number) {
+    KrothalPassTable row;
+    row.Season = season;
+    row.Step = number;
+    return row;
+  };
+  SetTable<KrothalPassTable>({{1, step(2, 1)}, {2, step(1, 1)}, {3, step(2, 2)}, {4, step(1, 2)}});
+
+  EXPECT_FALSE(U::HasPlayRecord());
+  UserData::UnitDatas.emplace_back(1);
+  UserData::UnitDatas.emplace_back(101);
+  EXPECT_FALSE(U::HasPlayRecord());
+  UserData::UnitDatas.back().PlayCount = 1;
+  EXPECT_TRUE(U::HasPlayRecord());
+
+  UserData::Season = 2;
+  const std::vector<KrothalPassTable> rows = U::GetCurrentSeasonKPassTable();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], step(2, 1));
+  EXPECT_EQ(rows[1], step(2, 2));
+  UserData::Season = 0;
+  EXPECT_TRUE(U::GetCurrentSeasonKPassTable().empty());
+}
+
+TEST_F(UtilitiesAccountTest, DeepCopyOfOwnedUnits) {
+  std::vector<Krothals::UnitData> units{Krothals::UnitData(101), Krothals::UnitData(Sim::PilotType::Frank, 3, 40)};
+  units[0].Point = 7;
+  units[0].KillCount = 12;
+  units[1].Id = 0;  // the kind survives even where the id does not tell it
+  units[1].UnitType = Krothals::UnitType::Robot;
+  const std::vector<Krothals::UnitData> copy = U::DeepCopy(units);
+  EXPECT_EQ(copy, units);
+  EXPECT_EQ(U::DeepCopy(units[0]), units[0]);
 }
 
 }  // namespace

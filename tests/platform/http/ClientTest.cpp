@@ -217,3 +217,59 @@ TEST(HttpClientRefusedTest, NothingListeningIsANetworkError) {
 }
 
 }  // namespace
+
+// Whether a failed request may have reached the server decides whether it is safe to send again.
+class HttpClientSentTest : public HttpClientTest {};
+
+TEST_F(HttpClientSentTest, FailuresBeforeTheConnectionIsUpSendNothing) {
+  std::string refusedUrl;
+  {
+    GameServerDouble stopped;
+    refusedUrl = stopped.Url() + "/login";
+  }
+  // The double speaks plain HTTP: a TLS client fails its handshake there.
+  const std::string handshakeUrl = "https://127.0.0.1:" + std::to_string(server.Port()) + "/login";
+  for (const std::string& url : {refusedUrl, handshakeUrl}) {
+    SCOPED_TRACE(url);
+    auto transfer = client.Post({url, {}, "{}"});
+    EXPECT_FALSE(transfer->RequestSent());  // nothing moves before the first poll
+    Finish(*transfer);
+    EXPECT_TRUE(transfer->IsNetworkError());
+    EXPECT_FALSE(transfer->RequestSent());
+  }
+  EXPECT_TRUE(server.Requests().empty());
+
+  // Aborted before it was ever polled: nothing went out either.
+  auto unsent = client.Post(Request("/login"));
+  unsent->Abort();
+  EXPECT_FALSE(unsent->RequestSent());
+}
+
+TEST_F(HttpClientSentTest, FailuresAfterTheRequestWentOutCountAsSent) {
+  server.Answer("/held", {.Status = 200, .Body = "{}", .Held = true});
+  server.Answer("/broken", {.Status = 500, .Body = "oops"});
+  server.Answer("/ok", {.Status = 200, .Body = "{}"});
+
+  // The server holds the answer past the time-out.
+  http::PostRequest slow = Request("/held");
+  slow.Timeout = 200ms;
+  auto timedOut = client.Post(slow);
+  Finish(*timedOut);
+  EXPECT_TRUE(timedOut->IsNetworkError());
+  EXPECT_TRUE(timedOut->RequestSent());
+
+  // Aborted while the server holds it.
+  auto aborted = client.Post(Request("/held"));
+  ASSERT_TRUE(PollUntil(client, [&] { return server.HeldCount() >= 2; }));
+  aborted->Abort();
+  EXPECT_TRUE(aborted->RequestSent());
+  server.ReleaseHeld();
+
+  // An error status, and a plain success, over the connection kept from before.
+  for (const char* path : {"/broken", "/ok"}) {
+    auto answered = client.Post(Request(path));
+    Finish(*answered);
+    EXPECT_FALSE(answered->IsNetworkError()) << path;
+    EXPECT_TRUE(answered->RequestSent()) << path;
+  }
+}
