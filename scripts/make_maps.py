@@ -380,6 +380,16 @@ SCRIPT_POINTS = {  # the tutorial script's fixed points, raw FP
 }
 
 
+MONSTER_PLACES = {  # where each monster can be when it falls: (from, to)
+    "pilot-power monster": ((17, -11.8), (17, -11.8)),
+    "shield monster's walk": ((-14, 10), (-18, 5.2)),
+    "boss's pacing line": ((10, 42), (20, 33)),
+}
+DROP_CLEARANCE = 2
+PLAYER_RADIUS = 0.5
+DOOR_APPROACH = 3.5  # the tutorial script's door distance
+
+
 def raw(v):
     return v / 65536.0
 
@@ -456,6 +466,18 @@ def make_tutorial():
     for d in range(6):
         if not mesh.contains(f[d][0]):
             sys.exit(f"tutorial: door {d} is off the mesh")
+    # A monster's drops land around where it falls: the pilot-power monster where it stands, the
+    # shield monster on its walk, the boss on its pacing line. Walls stay clear of all of them.
+    for name, (a, b) in MONSTER_PLACES.items():
+        for k in range(51):
+            x, y = a[0] + (b[0] - a[0]) * k / 50, a[1] + (b[1] - a[1]) * k / 50
+            if not mesh.contains((x, y)) or solid_distance(x, y, colliders) <= DROP_CLEARANCE:
+                sys.exit(f"tutorial: the {name} ({x:.2f}, {y:.2f}) is within {DROP_CLEARANCE} of a wall")
+    # A closed door must let a player (radius 0.5) come close enough to its point to count as there.
+    with open(os.path.join(DB, "Door.EntityPrototype.json"), encoding="utf-8") as door_file:
+        door_shape = json.load(door_file)["components"]["PhysicsCollider2D"]["Shape"]
+    if door_shape["Type"] != "Box" or door_shape["Extents"]["Y"] + PLAYER_RADIUS >= DOOR_APPROACH:
+        sys.exit(f"tutorial: a door collider keeps players {DOOR_APPROACH} or more from its point")
 
     spawn = {
         "PlayerPositions": [(-10, -40)],
