@@ -1,8 +1,17 @@
 #include "simulation/HeadlessMatch.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/simkit/AssetId.h"
+#include "platform/simkit/RNGSession.h"
 #include "simulation/content/ContentLoader.h"
+#include "simulation/model/Character.h"
+#include "simulation/model/Player.h"
+#include "simulation/rules/Utilities.h"
+#include "simulation/specs/SpawnPositionSpec.h"
+#include "simulation/specs/SpecPaths.h"
+#include "simulation/systems/PlayerAutoSystem.h"
 #include "simulation/systems/SystemSetup.h"
 
 namespace Sim {
@@ -19,6 +28,137 @@ std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* asset
     if (!error.empty()) return "Map: " + error;
   }
   return {};
+}
+
+namespace {
+
+// The robots that have scripts; a bot drawn outside them would play as a Sharpshooter anyway.
+constexpr RobotType kBotRobots[] = {RobotType::Sharpshooter, RobotType::Cannoneer, RobotType::Guardian,
+                                    RobotType::Marine, RobotType::Sniper};
+
+const std::vector<simkit::FPVector2>& StartPoints(const simkit::AssetDB* assets) {
+  static const std::vector<simkit::FPVector2> none;
+  const SpawnPositionSpec* spawn =
+      assets ? assets->FindAsset<SpawnPositionSpec>(SpecPaths::SpawnPosition(SpecPaths::Map1)) : nullptr;
+  return spawn ? spawn->PlayerPositions : none;
+}
+
+}  // namespace
+
+simkit::FPVector2 BuiltHumanStart(GameMode mode, int32_t seed, int32_t bots, int32_t human, const simkit::AssetDB* assets) {
+  if (mode == GameMode::Tutorial) return TutorialStartPosition();
+  const std::vector<simkit::FPVector2>& points = StartPoints(assets);
+  if (points.empty()) return {};
+  // The first draws of the seed's generator are the shuffle BuildRuntimeConfig made.
+  simkit::RNGSession rng = simkit::RNGSession::FromSeed(seed);
+  const std::vector<int32_t> order = Utilities::GetRandomIndexes(rng, static_cast<int32_t>(points.size()));
+  const size_t index = static_cast<size_t>(std::clamp(bots, 0, MaxBuiltBots) + std::max(human, 0)) % order.size();
+  return points[static_cast<size_t>(order[index])];
+}
+
+RuntimeConfig BuildRuntimeConfig(GameMode mode, int32_t seed, int32_t bots, const simkit::AssetDB* assets) {
+  RuntimeConfig config;
+  config.Seed = seed;
+  const bool solo = mode == GameMode::Solo;
+  const std::string_view mapPath = solo ? SpecPaths::Map1 : SpecPaths::MapTutorial;
+  // Bots start at Map1's start points.
+  config.Map.Id = *simkit::AssetIdOfPath(mapPath);
+  config.GameMode = mode;
+  config.RoomRankClass = static_cast<int32_t>(RankClass::Senior);
+  bots = solo ? std::clamp(bots, 0, MaxBuiltBots) : 0;
+  config.AICount = bots;
+  if (bots == 0) return config;
+
+  simkit::RNGSession rng = simkit::RNGSession::FromSeed(seed);
+  const std::vector<simkit::FPVector2>& points = StartPoints(assets);
+  const std::vector<int32_t> order = Utilities::GetRandomIndexes(rng, static_cast<int32_t>(points.size()));
+  for (int32_t i = 0; i < bots; ++i) {
+    config.AIName.emplace_back(BotNames[i]);
+    config.AIRobotType.push_back(kBotRobots[rng.Next(0, static_cast<int32_t>(std::size(kBotRobots)))]);
+    config.AIPilotType.push_back(static_cast<PilotType>(rng.Next(static_cast<int32_t>(PilotType::Medusa),
+                                                                 static_cast<int32_t>(PilotType::Succubus) + 1)));
+    config.AIStartPosition.push_back(order.empty() ? simkit::FPVector2{}
+                                                   : points[static_cast<size_t>(order[static_cast<size_t>(i) % order.size()])]);
+  }
+  return config;
+}
+
+simkit::FPVector2 TutorialStartPosition() { return {simkit::FP::FromInt(-10), simkit::FP::FromInt(-40)}; }
+
+int64_t MatchTimeCapTicks(simkit::FP deltaTime) {
+  const int64_t step = std::max<int64_t>(deltaTime.RawValue, 1);
+  const int64_t cap = MatchTimeCapSeconds * simkit::FP::RawOne;
+  return (cap + step - 1) / step;
+}
+
+bool IsMatchFinished(Frame& frame) {
+  const RuntimeConfig& config = frame.RuntimeConfig();
+  if (config.GameMode == GameMode::Tutorial)
+    return frame.Global()->TutorialStep == static_cast<int16_t>(TutorialStep::End);
+  if (frame.Global()->GameState != GameState::Playing) return false;
+  // Until every bot had its creation frame a lone player has not won yet (a long tick can end the
+  // Ready countdown before the bots arrive).
+  if (config.AICount > 0 && frame.Number() <= PlayerAutoSystem::LastCreationFrame) return false;
+  return Utilities::GetRemainPlayerCount(frame) <= 1;
+}
+
+bool IsMatchOver(Frame& frame) {
+  if (IsMatchFinished(frame)) return true;
+  if (frame.RuntimeConfig().GameMode != GameMode::Tutorial) return false;
+  bool humanDead = false;
+  frame.ForEach<Player>([&](simkit::EntityRef e, Player& p) {
+    if (p.BotData.IsBot) return;
+    const Character* c = frame.TryGet<Character>(e);
+    if (c && c->IsDead) humanDead = true;
+  });
+  return humanDead;
+}
+
+MatchOutcome OutcomeOf(Frame& frame) {
+  MatchOutcome outcome;
+  outcome.Finished = IsMatchFinished(frame);
+  const RuntimeConfig& config = frame.RuntimeConfig();
+  struct Keyed {
+    RankedPlayer Player;
+    int32_t Order;  // humans by slot, then bots by index
+  };
+  std::vector<Keyed> all;
+  frame.ForEach<Player>([&](simkit::EntityRef e, Player& p) {
+    RankedPlayer r;
+    r.Bot = static_cast<bool>(p.BotData.IsBot);
+    r.Robot = p.RobotType;
+    r.Pilot = p.PilotType;
+    r.Rank = p.Rank;
+    r.Kills = p.KillCount;
+    r.Damage = p.TotalDamage;
+    const Character* c = frame.TryGet<Character>(e);
+    r.Alive = c && !c->IsDead;
+    int32_t order = 0;
+    if (r.Bot) {
+      const int32_t index = p.BotData.BotIndex;
+      if (index >= 0 && static_cast<size_t>(index) < config.AIName.size()) r.Name = config.AIName[static_cast<size_t>(index)];
+      order = Input::MAX_COUNT + index;
+    } else {
+      r.Slot = p.PlayerRef.Slot();
+      if (auto data = frame.GetPlayerData(p.PlayerRef)) r.Name = data->Name;
+      order = p.PlayerRef.Slot();
+    }
+    all.push_back({std::move(r), order});
+  });
+  std::stable_sort(all.begin(), all.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.Player.Rank != b.Player.Rank) return a.Player.Rank < b.Player.Rank;
+    return a.Order < b.Order;
+  });
+  int32_t alive = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    outcome.Ranking.push_back(all[i].Player);
+    if (all[i].Player.Alive) {
+      ++alive;
+      outcome.Winner = i;
+    }
+  }
+  if (!outcome.Finished || alive != 1) outcome.Winner.reset();
+  return outcome;
 }
 
 HeadlessMatch::HeadlessMatch(RuntimeConfig config, std::shared_ptr<const simkit::AssetDB> assets,

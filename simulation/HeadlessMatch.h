@@ -1,7 +1,11 @@
 #pragma once
-// A match run on one machine with no views: set up from its records, then advanced tick by tick.
+// A match run on one machine with no views: set up from its records, then advanced tick by tick;
+// the set-up the headless runner builds, and how a match stands when the runner stops it.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/simkit/AssetDB.h"
 #include "platform/simkit/FrameContext.h"
@@ -17,6 +21,60 @@ namespace Sim {
 // asset holding what its mode reads (Content::MapSetupError). A config without a map passes: such
 // a match looks no map up. Every peer checks the record it decoded, so all refuse it alike.
 std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* assets);
+
+// The set-up record the headless runner builds from its flags: Solo on Map1 or the tutorial on
+// Map_Tutorial, RoomRankClass Senior, and `bots` bots (Solo only; at most MaxBuiltBots). A
+// generator seeded by `seed` first shuffles the map's PlayerPositions (Utilities::GetRandomIndexes)
+// and then draws each bot's robot (one of the scripted five) and pilot; bot i is named
+// BotNames[i] and starts at the i-th shuffled point (wrapping round a shorter list). Without
+// `assets` or without the map's spawn points, every bot starts at (0, 0).
+inline constexpr int32_t MaxBuiltBots = 10;
+inline constexpr const char* BotNames[MaxBuiltBots] = {"Anvil", "Brisk", "Cobalt", "Dynamo", "Ember",
+                                                      "Flint", "Gale",  "Havoc",  "Ion",    "Jolt"};
+RuntimeConfig BuildRuntimeConfig(GameMode mode, int32_t seed, int32_t bots, const simkit::AssetDB* assets);
+// Where the built set-up's human `human` (0, 1, ...) starts: in Solo the shuffled point after the
+// bots' (the same shuffle, wrapping round), so that humans do not all start on one spot; in the
+// tutorial TutorialStartPosition.
+simkit::FPVector2 BuiltHumanStart(GameMode mode, int32_t seed, int32_t bots, int32_t human, const simkit::AssetDB* assets);
+// Where the tutorial puts its one human.
+simkit::FPVector2 TutorialStartPosition();
+
+// Runs that go on until the match is over stop at 20 minutes of match time at the latest: the
+// ticks of `deltaTime` that reach it.
+inline constexpr int64_t MatchTimeCapSeconds = 20 * 60;
+int64_t MatchTimeCapTicks(simkit::FP deltaTime);
+
+// Whether the match has come to its end: a Solo match once play has started, the set-up's bots
+// have all had their creation frame, and at most one player (human or bot) is alive; a tutorial
+// match at step End.
+bool IsMatchFinished(Frame& frame);
+// Whether a headless run stops here: the match is finished, or it is a tutorial whose human died.
+bool IsMatchOver(Frame& frame);
+
+// One player in the ranking. Slot is none for a bot; Name none for a missing name.
+struct RankedPlayer {
+  std::optional<int32_t> Slot;
+  std::optional<std::string> Name;
+  RobotType Robot = RobotType::Sharpshooter;
+  PilotType Pilot = PilotType::Medusa;
+  bool Bot = false;
+  int32_t Rank = 0;
+  int32_t Kills = 0;
+  int32_t Damage = 0;
+  bool Alive = false;
+  bool operator==(const RankedPlayer&) const = default;
+};
+
+struct MatchOutcome {
+  bool Finished = false;
+  // Index into Ranking of the one player alive at the finish; none when the match is not
+  // finished or when the last players fell on the same tick.
+  std::optional<size_t> Winner;
+  // Every player, by rank (living players hold rank 1), then humans by slot, then bots by index.
+  std::vector<RankedPlayer> Ranking;
+  bool operator==(const MatchOutcome&) const = default;
+};
+MatchOutcome OutcomeOf(Frame& frame);
 
 class HeadlessMatch {
  public:

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "simulation/HeadlessMatch.h"
+
 namespace Sim {
 
 simkit::Result<std::unique_ptr<LocalMatch>> LocalMatch::Create(std::span<const uint8_t> configBytes,
@@ -35,6 +37,24 @@ simkit::Result<std::unique_ptr<LocalMatch>> LocalMatch::Create(std::span<const u
   };
   local->session_->Start();
   return R(std::move(local));
+}
+
+void LocalMatch::SetScript(FrameInputScript script) {
+  Inputs = [this, script = std::move(script)](int32_t slot, int32_t tick, Input& input) {
+    bool repeatable = true;
+    script(CurrentFrame(), slot, tick, input, repeatable);
+  };
+}
+
+int64_t LocalMatch::Run(int64_t ticks, bool untilEnd, const std::function<void(int64_t tick)>& onTick) {
+  int64_t run = 0;
+  while (run < ticks) {
+    Step();
+    ++run;
+    if (onTick) onTick(run);
+    if (untilEnd && IsMatchOver(CurrentFrame())) break;
+  }
+  return run;
 }
 
 void LocalMatch::SendPlayerData(int32_t slot, std::vector<uint8_t> bytes) {

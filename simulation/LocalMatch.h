@@ -14,6 +14,7 @@
 #include "platform/simkit/LocalSession.h"
 #include "platform/simkit/Result.h"
 #include "platform/simkit/Runner.h"
+#include "simulation/HeadlessScripts.h"
 #include "simulation/model/Frame.h"
 #include "simulation/model/Input.h"
 #include "simulation/model/RuntimeConfig.h"
@@ -40,8 +41,15 @@ class LocalMatch {
   // None: every slot idles.
   InputSource Inputs;
 
+  // Polls `script` for every slot with the current frame (the newest: every tick is verified as
+  // it is simulated); replaces Inputs.
+  void SetScript(FrameInputScript script);
+
   // One tick.
   void Step() { session_->Step(); }
+  // Steps `ticks` ticks or, with `untilEnd`, until the match is over (IsMatchOver), whichever
+  // comes first, calling `onTick` with the tick's number after each; returns the ticks run.
+  int64_t Run(int64_t ticks, bool untilEnd, const std::function<void(int64_t tick)>& onTick = {});
   // A record for `slot`, taking effect on the next tick (a second body is never made for it).
   void SendPlayerData(int32_t slot, std::vector<uint8_t> bytes);
   Frame& CurrentFrame() { return static_cast<Frame&>(session_->VerifiedFrame()); }

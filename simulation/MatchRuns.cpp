@@ -50,14 +50,25 @@ simkit::Result<Peer> MakePeer(const MatchRunSetup& setup, std::span<const uint8_
                                  std::move(sessionConfig));
   if (!session) return simkit::Result<Peer>::Fail(session.Error());
   peer.Run = std::move(session).Value();
-  const InputScript script = setup.Inputs ? setup.Inputs : ScriptedInputs(1);
-  peer.Run->OnPollInput = [script](simkit::InputPoll& poll) {
-    Input input;
-    bool repeatable = true;
-    script(poll.Player.Slot(), poll.Tick, input, repeatable);
-    Input::Write(*poll.Out, input);
-    poll.Repeatable = repeatable;
-  };
+  if (setup.FrameInputs) {
+    Session* run = peer.Run.get();
+    peer.Run->OnPollInput = [script = setup.FrameInputs, run](simkit::InputPoll& poll) {
+      Input input;
+      bool repeatable = true;
+      script(static_cast<Frame&>(run->PredictedFrame()), poll.Player.Slot(), poll.Tick, input, repeatable);
+      Input::Write(*poll.Out, input);
+      poll.Repeatable = repeatable;
+    };
+  } else {
+    const InputScript script = setup.Inputs ? setup.Inputs : ScriptedInputs(1);
+    peer.Run->OnPollInput = [script](simkit::InputPoll& poll) {
+      Input input;
+      bool repeatable = true;
+      script(poll.Player.Slot(), poll.Tick, input, repeatable);
+      Input::Write(*poll.Out, input);
+      poll.Repeatable = repeatable;
+    };
+  }
   const std::vector<std::vector<uint8_t>> players = setup.Players;
   peer.Run->OnGameStarted = [players](Session& s) {
     for (int32_t slot = 0; slot < static_cast<int32_t>(players.size()); ++slot) {
@@ -66,6 +77,29 @@ simkit::Result<Peer> MakePeer(const MatchRunSetup& setup, std::span<const uint8_
     }
   };
   return peer;
+}
+
+Frame& Verified(Session& s) { return static_cast<Frame&>(s.VerifiedFrame()); }
+
+// Steps a local or sync-test session `ticks` times, or until its verified frame is over.
+void StepFor(Session& s, const MatchRunSetup& setup, int32_t ticks) {
+  for (int32_t t = 0; t < ticks && !s.Stopped(); ++t) {
+    s.Step();
+    if (setup.Progress) setup.Progress(Verified(s));
+    if (setup.UntilEnd && IsMatchOver(Verified(s))) break;
+  }
+}
+
+// A peer's verified frame as of `tick`, rebuilt from its kept snapshot (null when not kept). The
+// players' set-up records, which snapshots do not carry, come from the current verified frame.
+std::unique_ptr<simkit::Frame> FrameAt(Peer& peer, int32_t tick) {
+  const std::vector<uint8_t>* bytes = peer.Run->VerifiedSnapshot(tick);
+  if (!bytes) return nullptr;
+  auto frame = peer.Match.MakeFrame();
+  frame->SetContext(&peer.Run->Context());
+  frame->CopyFrom(peer.Run->VerifiedFrame());
+  if (!frame->Load(*bytes).empty()) return nullptr;
+  return frame;
 }
 
 std::vector<int32_t> AllSlots(int32_t count) {
@@ -135,13 +169,14 @@ RunSummary RunSyncTest(const MatchRunSetup& setup, int32_t ticks) {
   Session& s = *peer.Value().Run;
   try {
     s.Start();
-    for (int32_t t = 0; t < ticks && !s.Stopped(); ++t) s.Step();
+    StepFor(s, setup, ticks);
     s.Finish();
   } catch (const simkit::SimulationError& e) {
     summary.Error = e.what();
   }
   summary.Ticks = s.VerifiedTick();
   summary.Checksum = s.VerifiedFrame().CalculateChecksum();
+  summary.Outcome = OutcomeOf(Verified(s));
   summary.Desync = s.Desync();
   if (summary.Desync) summary.Error = "sync test: " + summary.Desync->Describe();
   return summary;
@@ -162,13 +197,14 @@ RecordedRun RecordReplay(const MatchRunSetup& setup, int32_t ticks) {
   Session& s = *peer.Value().Run;
   try {
     s.Start();
-    for (int32_t t = 0; t < ticks; ++t) s.Step();
+    StepFor(s, setup, ticks);
     s.Finish();
   } catch (const simkit::SimulationError& e) {
     run.Summary.Error = e.what();
   }
   run.Summary.Ticks = s.VerifiedTick();
   run.Summary.Checksum = s.VerifiedFrame().CalculateChecksum();
+  run.Summary.Outcome = OutcomeOf(Verified(s));
   run.Replay = s.Recorded().ToBytes();
   return run;
 }
@@ -203,6 +239,7 @@ PlaybackSummary PlayReplay(std::span<const uint8_t> bytes, const MatchRunSetup& 
   }
   result.Summary.Ticks = s.VerifiedTick();
   result.Summary.Checksum = s.VerifiedFrame().CalculateChecksum();
+  result.Summary.Outcome = OutcomeOf(Verified(s));
   result.Summary.Desync = s.Desync();
   if (s.Desync()) result.Summary.Error = "replay desync at tick " + std::to_string(s.Desync()->Tick);
   return result;
@@ -254,6 +291,9 @@ PeersSummary RunPeers(const MatchRunSetup& setup, int32_t ticks, const PeersOpti
   std::vector<bool> left(peers.size(), false);
   std::vector<int32_t> lastVerified(peers.size(), 0);
   std::vector<int64_t> lastProgress(peers.size(), 0);
+  // UntilEnd: the first verified tick where the match is over, found by whichever peer gets there
+  // first (verified frames are alike on every peer); 0 until then.
+  int32_t endTick = 0;
   try {
     for (Peer& p : peers) p.Run->Start();
     for (int64_t now = 1;; ++now) {
@@ -267,29 +307,65 @@ PeersSummary RunPeers(const MatchRunSetup& setup, int32_t ticks, const PeersOpti
       for (size_t i = 0; i < peers.size(); ++i) {
         if (left[i]) continue;
         Session& s = *peers[i].Run;
+        const int32_t before = s.VerifiedTick();
         s.Step();
+        if (setup.UntilEnd && endTick == 0 && s.VerifiedTick() > before && IsMatchOver(Verified(s))) {
+          // Several ticks may have been verified in this step: the first over one among them.
+          endTick = s.VerifiedTick();
+          for (int32_t t = before + 1; t < s.VerifiedTick(); ++t) {
+            auto frame = FrameAt(peers[i], t);
+            if (frame && IsMatchOver(static_cast<Frame&>(*frame))) {
+              endTick = t;
+              break;
+            }
+          }
+        }
         if (s.VerifiedTick() != lastVerified[i]) {
           lastVerified[i] = s.VerifiedTick();
           lastProgress[i] = now;
         }
-        if (s.VerifiedTick() < ticks) done = false;
-        if (!summary.Stall && s.VerifiedTick() < ticks && now - lastProgress[i] >= options.StallTicks)
+        const int32_t target = endTick > 0 ? endTick : ticks;
+        if (s.VerifiedTick() < target) done = false;
+        if (!summary.Stall && s.VerifiedTick() < target && now - lastProgress[i] >= options.StallTicks)
           summary.Stall = StallReport{static_cast<int32_t>(i) + 1, s.VerifiedTick()};
       }
       network.Advance(1);
+      if (setup.Progress) {
+        for (size_t i = 0; i < peers.size(); ++i) {
+          if (left[i]) continue;
+          setup.Progress(Verified(*peers[i].Run));
+          break;
+        }
+      }
       if (done || summary.Desync || summary.Stall) break;
     }
   } catch (const simkit::SimulationError& e) {
     summary.Error = e.what();
   }
+  bool outcomeTaken = false;
   for (size_t i = 0; i < peers.size(); ++i) {
     Session& s = *peers[i].Run;
     PeerSummary p;
     p.Actor = static_cast<int32_t>(i) + 1;
     p.Left = left[i];
     p.VerifiedTick = s.VerifiedTick();
-    p.VerifiedChecksum = s.VerifiedFrame().CalculateChecksum();
     p.Stats = s.Statistics();
+    Frame* frame = &Verified(s);
+    std::unique_ptr<simkit::Frame> past;
+    if (endTick > 0 && !left[i] && s.VerifiedTick() > endTick) {
+      past = FrameAt(peers[i], endTick);
+      if (past) {
+        frame = static_cast<Frame*>(past.get());
+        p.VerifiedTick = endTick;
+      } else if (summary.Error.empty()) {
+        summary.Error = "peers: actor " + std::to_string(p.Actor) + " no longer holds tick " + std::to_string(endTick);
+      }
+    }
+    p.VerifiedChecksum = frame->CalculateChecksum();
+    if (!left[i] && !outcomeTaken) {
+      summary.Outcome = OutcomeOf(*frame);
+      outcomeTaken = true;
+    }
     summary.Peers.push_back(p);
   }
   if (summary.Desync && !summary.Desync->Difference && summary.Desync->RemoteActor > 0) {

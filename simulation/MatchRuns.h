@@ -5,7 +5,9 @@
 //
 // Every run starts from the set-up record's bytes as a peer receives them, sends each player's
 // record (Players[i] for slot i) from the game-started callback, and polls each local slot's input
-// from an InputScript.
+// from an InputScript or, given one, a FrameInputScript that reads the newest frame. A run either
+// simulates a fixed number of ticks or, with UntilEnd, stops at the first verified frame where the
+// match is over (IsMatchOver), the tick count being its cap.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "platform/simkit/Replay.h"
 #include "platform/simkit/Runner.h"
 #include "platform/simkit/Session.h"
+#include "simulation/HeadlessMatch.h"
+#include "simulation/HeadlessScripts.h"
 #include "simulation/model/Input.h"
 
 namespace Sim {
@@ -53,6 +57,10 @@ struct MatchRunSetup {
   uint64_t ContentHash = 0;                       // of the loaded content; 0 when none
   std::shared_ptr<const simkit::AssetDB> Assets;  // the loaded content; none for tests
   InputScript Inputs;                             // none: ScriptedInputs(1)
+  FrameInputScript FrameInputs;                   // when set, polled instead of Inputs
+  bool UntilEnd = false;                          // stop when the match is over
+  // Called after each step with the (first present peer's) verified frame: progress reports.
+  std::function<void(Frame& verified)> Progress;
   MatchFactory::ExtraSystems ExtraSystems;        // tests
   int32_t ChecksumInterval = 60;                  // replays
 };
@@ -62,6 +70,7 @@ struct RunSummary {
   int32_t Ticks = 0;  // verified ticks simulated
   uint64_t Checksum = 0;  // of the last verified frame
   std::optional<simkit::DesyncReport> Desync;
+  MatchOutcome Outcome;  // of the last verified frame
   bool Ok() const { return Error.empty(); }
 };
 
@@ -107,6 +116,7 @@ struct PeersOptions {
 struct PeerSummary {
   int32_t Actor = 0;
   bool Left = false;
+  // The last verified tick and its checksum; with UntilEnd, the tick where the match was over.
   int32_t VerifiedTick = 0;
   uint64_t VerifiedChecksum = 0;
   simkit::Session::Stats Stats;
@@ -124,9 +134,12 @@ struct PeersSummary {
   std::optional<simkit::DesyncReport> Desync;
   int32_t DesyncActor = 0;  // the peer that reported it
   std::optional<StallReport> Stall;
+  MatchOutcome Outcome;  // of the first present peer's frame at its VerifiedTick
   bool Ok() const { return Error.empty(); }
 };
-// N peers (actors 1..N, slot i for actor i + 1), each verifying `ticks` ticks.
+// N peers (actors 1..N, slot i for actor i + 1), each verifying `ticks` ticks; with UntilEnd,
+// each until it has verified the first tick where the match is over (the same tick on every peer,
+// whose checksums are then compared), or `ticks` at most.
 PeersSummary RunPeers(const MatchRunSetup& setup, int32_t ticks, const PeersOptions& options);
 
 }  // namespace Sim

@@ -396,7 +396,9 @@ void Session::applyInputs(Frame& frame) {
   for (int32_t s = 0; s < config_.PlayerCount; ++s) {
     const InputRecord& r = inputFor(s, t, simulatingVerified_);
     applied_[static_cast<size_t>(s)] = &r;
-    BitStream in = BitStream::ForReading(r.Data());
+    // Records are held without their trailing zero bytes (Canonicalize); the game reads them
+    // zero-extended to its whole form, as they were written.
+    BitStream in = BitStream::ForReading(std::span<const uint8_t>(r.Bytes.data(), game_.MaxInputBytes()));
     game_.ApplyInput(frame, PlayerRef::FromSlot(s), in);
   }
   for (int32_t s = 0; s < config_.PlayerCount; ++s) {

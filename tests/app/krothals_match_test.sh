@@ -16,15 +16,55 @@ expect_exit() {  # code, args...
   if [[ $code -eq 2 && $(wc -l <"$work/err") -ne 1 ]]; then fail "want one line of reason for: $*"; fi
 }
 
-# The same seed gives the same checksum; the pinned value moves only with a deliberate rule change.
+# The same seed gives the same checksum; the pinned value moves only with a deliberate change of
+# the rules, the content or the runner's built-in scripts (six bots and one scripted human).
 a=$("$bin" --seed 5 --ticks 300 --json)
 b=$("$bin" --seed 5 --ticks 300 --json)
 [[ "$a" == "$b" ]] || fail "two runs differ: $a / $b"
-[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "59ae15a99f664174"}' ]] || fail "seed 5: $a"
+[[ "$a" == '{"ticks": 300, "game_state": "Playing", "first_playing_tick": 181, "checksum": "b4780c62047c1764", "finished": false, '* ]] || fail "seed 5: $a"
 [[ $("$bin" --dt-raw 1024 --json) == *'"first_playing_tick": 193'* ]] || fail "dt 1024"
 [[ $("$bin" --mode tutorial --json) == *'"first_playing_tick": 1,'* ]] || fail "tutorial"
 [[ $("$bin" --ticks 0 --json) == *'"game_state": "Ready", "first_playing_tick": null'* ]] || fail "ticks 0"
-[[ $("$bin" --dump-setup) == "01000000723b90498d2e0adc0000000000000000010000000000000000000000" ]] || fail "dump solo"
+[[ $("$bin" --bots 0 --dump-setup) == "01000000723b90498d2e0adc0000000000000000010000000000000000000000"* ]] || fail "dump solo"
+[[ $("$bin" --bots 0 --players 0 --dump-setup | wc -l) -eq 1 ]] || fail "no players: no player records"
+# The built set-up: AICount 6 by default, 9 with --bots 9, one human record by default.
+[[ $("$bin" --dump-setup | head -1) == "01000000723b90498d2e0adc00000000000000000100000000000000"06000000* ]] || fail "six bots"
+[[ $("$bin" --dump-setup | wc -l) -eq 2 ]] || fail "one human by default"
+
+# Whole matches. A Solo match with nine bots ends with one winner or none, alike twice; every
+# player is ranked, the bots by name and without a slot.
+a=$("$bin" --seed 9 --bots 9 --until-end --json)
+b=$("$bin" --seed 9 --bots 9 --until-end --json)
+[[ "$a" == "$b" ]] || fail "whole match differs: $a / $b"
+[[ "$a" == *'"finished": true'* ]] || fail "not finished: $a"
+[[ $(grep -o '"bot": true' <<<"$a" | wc -l) -ge 9 && $(grep -o '"slot": 0' <<<"$a" | wc -l) -ge 1 ]] || fail "ranking: $a"
+[[ "$a" == *'"name": "Anvil"'* && "$a" == *'"name": "Ion"'* ]] || fail "bot names: $a"
+# The sync test and the plain run play the same match: same inputs, same end, same checksum.
+plain=$("$bin" --until-end --json)
+sync=$("$bin" --sync-test --until-end --json) || fail "sync test until the end: $sync"
+[[ "${plain#*\"checksum\"}" == "${sync#*\"checksum\"}" ]] || fail "sync test and plain run differ: $plain / $sync"
+[[ "$sync" == *'"finished": true'* ]] || fail "sync test not finished: $sync"
+# Four peers over a lossy, slow network agree at the end (the run fails otherwise).
+peers=$("$bin" --peers 4 --latency-ticks 6 --drop 0.05 --until-end --json) || fail "peers until the end: $peers"
+[[ "$peers" == *'"finished": true'* && $(grep -o '"bot": false' <<<"$peers" | wc -l) -ge 4 ]] || fail "peers: $peers"
+# A recorded whole match plays back to the same end and ranking.
+rec=$("$bin" --seed 3 --until-end --replay-out "$work/end.replay" --json) || fail "record whole match: $rec"
+play=$("$bin" --replay-in "$work/end.replay" --json) || fail "play whole match: $play"
+[[ "${rec#*\"ticks\"}" == "${play#*\"ticks\"}" ]] || fail "whole-match replay: $rec / $play"
+# Two idle humans on one spot and no bots: the danger zone fells both on one tick, no winner.
+echo '{"Name": "Zo\u00eb"}' >"$work/zoe.json"
+a=$("$bin" --player "$work/zoe.json" --player "$work/zoe.json" --idle --bots 0 --until-end --json)
+[[ "$a" == *'"finished": true, "winner": null'* && "$a" == *'"name": "Zoë"'* ]] || fail "fallen together: $a"
+# The tutorial's route reaches step End with its one human alive; the text shows the ranking.
+a=$("$bin" --mode tutorial --until-end --json)
+[[ "$a" == *'"finished": true, "winner": {"slot": 0'* ]] || fail "tutorial route: $a"
+# A --player record names the tutorial's human; its start point stays the course's.
+echo '{"Name": "Zo\u00eb", "RobotType": "Marine", "StartPosition": {"X": 65536, "Y": 131072}}' >"$work/marine.json"
+b=$("$bin" --mode tutorial --until-end --json --player "$work/marine.json")
+[[ "$b" == *'"name": "Zoë", "robot": "Marine"'* && "$b" == *'"finished": true'* ]] || fail "tutorial player: $b"
+expect_exit 0 --until-end --bots 2
+grep -q '^winner: ' "$work/out" && grep -q '^rank  slot  name' "$work/out" || fail "ranking table: $(cat "$work/out")"
+[[ ! -s "$work/err" ]] || fail "progress lines on a pipe: $(cat "$work/err")"
 
 # Set-up files.
 cat >"$work/config.json" <<'JSON'
@@ -52,8 +92,16 @@ expect_exit 0 --config "$work/config.json" --player "$work/player.json" --player
 echo '{"Seed": 1, "Colour": 3}' >"$work/unknown.json"
 expect_exit 2 --config "$work/unknown.json"
 grep -q Colour "$work/err" || fail "unknown key not named: $(cat "$work/err")"
-expect_exit 2 --config "$work/config.json" --seed 3
-expect_exit 2 --config "$work/config.json" --mode solo
+for args in "--seed 3" "--mode solo" "--bots 2"; do
+  expect_exit 2 --config "$work/config.json" $args
+done
+# The runner's own flags out of range or at odds.
+for args in "--bots 11" "--bots -1" "--players 23" "--players -1" "--mode tutorial --bots 1" \
+            "--mode tutorial --players 2" "--mode tutorial --players 0" "--until-end --ticks 5" \
+            "--peers 2 --players 3" "--players 1 --player $work/player.json --player $work/player.json"; do
+  expect_exit 2 $args
+done
+expect_exit 0 --mode tutorial --bots 0 --ticks 1
 expect_exit 2 --config "$work/missing.json"
 expect_exit 2 --dt-raw 0
 expect_exit 2 --dt-raw -5
@@ -95,7 +143,8 @@ expect_exit 0 --sync-test --ticks 600
 rec=$("$bin" --seed 4 --ticks 240 --replay-out "$work/run.replay" --json) || fail "record: $rec"
 play=$("$bin" --replay-in "$work/run.replay" --json) || fail "play: $play"
 [[ "${rec#*checksum}" == "${play#*checksum}" && "$play" == *'"ticks": 240'* ]] || fail "replay: $rec / $play"
-for arg in "--ticks 5" "--seed 2" "--mode solo" "--config $work/config.json" "--peers 2" "--sync-test"; do
+for arg in "--ticks 5" "--seed 2" "--mode solo" "--config $work/config.json" "--peers 2" "--sync-test" \
+           "--until-end" "--bots 2" "--players 2" "--player $work/player.json"; do
   expect_exit 2 --replay-in "$work/run.replay" $arg
 done
 head -c 64 "$work/run.replay" >"$work/short.replay"
