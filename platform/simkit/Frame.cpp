@@ -94,12 +94,6 @@ const char* Frame::ComponentName(int32_t store) const {
 
 // ---- entities
 
-bool Frame::Exists(EntityRef entity) const {
-  if (entity.Version == 0 || static_cast<uint32_t>(entity.Index) >= static_cast<uint32_t>(layout_->EntityCapacity)) return false;
-  const EntitySlot& slot = slots()[entity.Index];
-  return StateOf(slot.State) == Live && slot.Version == entity.Version;
-}
-
 EntityRef Frame::EntityAtIndex(int32_t index) const {
   if (index < 0 || index >= Meta().UsedSlots) return EntityRef::None();
   const EntitySlot& slot = slots()[index];

@@ -121,7 +121,13 @@ class Frame {
   EntityRef Create();
   // False when the entity does not exist (already destroyed, or none).
   bool Destroy(EntityRef entity);
-  bool Exists(EntityRef entity) const;
+  // Inline: every component access asks it first.
+  bool Exists(EntityRef entity) const {
+    if (entity.Version == 0 || static_cast<uint32_t>(entity.Index) >= static_cast<uint32_t>(layout_->EntityCapacity))
+      return false;
+    const EntitySlot& slot = slots()[entity.Index];
+    return StateOf(slot.State) == Live && slot.Version == entity.Version;
+  }
   // Frees the slots of the entities destroyed during the tick.
   void EndOfTick();
   int32_t EntityCount() const { return Meta().LiveEntities; }

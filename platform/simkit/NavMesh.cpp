@@ -110,11 +110,17 @@ Result<NavMesh> NavMesh::Create(std::string name, std::vector<FPVector2> vertice
                    std::max({a.Y, b.Y, c.Y}).RawValue, x0, y0, x1, y1);
   };
   const auto triangleCount = static_cast<int32_t>(mesh.triangles_.size());
+  mesh.boxes_.reserve(mesh.triangles_.size());
   for (int32_t t = 0; t < triangleCount; ++t) {
     int32_t x0, y0, x1, y1;
     triangleCells(t, x0, y0, x1, y1);
     for (int32_t y = y0; y <= y1; ++y)
       for (int32_t x = x0; x <= x1; ++x) ++counts[static_cast<size_t>(y) * mesh.cellsX_ + x];
+    const NavMeshTriangle& tri = mesh.triangles_[static_cast<size_t>(t)];
+    const FPVector2 a = mesh.vertices_[static_cast<size_t>(tri.A)], b = mesh.vertices_[static_cast<size_t>(tri.B)],
+                    c = mesh.vertices_[static_cast<size_t>(tri.C)];
+    mesh.boxes_.push_back({std::min({a.X, b.X, c.X}).RawValue, std::min({a.Y, b.Y, c.Y}).RawValue,
+                           std::max({a.X, b.X, c.X}).RawValue, std::max({a.Y, b.Y, c.Y}).RawValue});
   }
   mesh.cellStart_.assign(counts.size() + 1, 0);
   for (size_t i = 0; i < counts.size(); ++i) mesh.cellStart_[i + 1] = mesh.cellStart_[i] + counts[i];
@@ -180,6 +186,16 @@ bool NavMesh::FindNearestPoint(FPVector2 p, NavMeshRegionMask mask, FPVector2& p
   FPVector2 bestP;
   auto consider = [&](int32_t t) {
     if (!IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask)) return;
+    // The point found on a triangle lies inside its box (ClosestOnSegment rounds toward the
+    // segment's start), so a box farther than the best cannot give a better point, nor a tie.
+    if (bestT >= 0) {
+      const Box& box = boxes_[static_cast<size_t>(t)];
+      const Wide dx = p.X.RawValue < box.MinX ? Wide{box.MinX} - p.X.RawValue
+                      : p.X.RawValue > box.MaxX ? Wide{p.X.RawValue} - box.MaxX : 0;
+      const Wide dy = p.Y.RawValue < box.MinY ? Wide{box.MinY} - p.Y.RawValue
+                      : p.Y.RawValue > box.MaxY ? Wide{p.Y.RawValue} - box.MaxY : 0;
+      if (dx * dx + dy * dy > bestD) return;
+    }
     const FPVector2 q = ClosestPointOn(t, p);
     const Wide d = Distance2(q, p);
     if (bestT < 0 || d < bestD || (d == bestD && t < bestT)) bestT = t, bestD = d, bestP = q;

@@ -70,6 +70,12 @@ class NavMesh {
   std::vector<NavMeshTriangle> triangles_;
   std::vector<int32_t> neighbours_;  // 3 per triangle
   std::vector<FP> areas_;            // per triangle, in square units
+  // Per triangle, its bounding box in raw units: a nearest-point search skips a triangle whose box
+  // is already farther than the best point found.
+  struct Box {
+    int64_t MinX, MinY, MaxX, MaxY;
+  };
+  std::vector<Box> boxes_;
   // Lookup grid over the mesh's bounds.
   int64_t originX_ = 0, originY_ = 0, cellRaw_ = 1;
   int32_t cellsX_ = 1, cellsY_ = 1;

@@ -54,10 +54,8 @@ void VisitCast(Frame& frame, const Map* map, FPVector2 start, FPVector2 end, int
                                   if (geometry::SegmentEntry(sx, sy, ex, ey, pose, c.Shape, fraction))
                                     report(EntityRef::None(), i, c.Layer, fraction);
                                 });
-  physics_detail::ForEachEntityCollider(frame, layerMask, options,
-                                        [&](EntityRef e, const PhysicsCollider2D& c, const Transform2D& t) {
-                                          const Pose2D pose = physics_detail::PoseOf(t, c.Shape);
-                                          if (!geometry::BoundsOf(pose, c.Shape).Overlaps(area)) return;
+  physics_detail::ForEachEntityCollider(frame, area, layerMask, options,
+                                        [&](EntityRef e, const PhysicsCollider2D& c, const Pose2D& pose) {
                                           FP fraction;
                                           if (geometry::SegmentEntry(sx, sy, ex, ey, pose, c.Shape, fraction))
                                             report(e, -1, c.Layer, fraction);
@@ -103,10 +101,8 @@ void Physics2D::OverlapInto(FPVector2 center, FP rotation, const Shape2D& shape,
                                 [&](int32_t i, const StaticCollider2D& c, const Pose2D& p, const Bounds2D&) {
                                   if (geometry::Overlap(pose, shape, p, c.Shape)) report(EntityRef::None(), i, c.Layer);
                                 });
-  physics_detail::ForEachEntityCollider(frame_, layerMask, options,
-                                        [&](EntityRef e, const PhysicsCollider2D& c, const Transform2D& t) {
-                                          const Pose2D p = physics_detail::PoseOf(t, c.Shape);
-                                          if (!geometry::BoundsOf(p, c.Shape).Overlaps(area)) return;
+  physics_detail::ForEachEntityCollider(frame_, area, layerMask, options,
+                                        [&](EntityRef e, const PhysicsCollider2D& c, const Pose2D& p) {
                                           if (geometry::Overlap(pose, shape, p, c.Shape)) report(e, -1, c.Layer);
                                         });
 }

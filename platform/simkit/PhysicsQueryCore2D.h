@@ -66,17 +66,20 @@ void ForEachStatic(const Map* map, const geometry::Bounds2D& area, int32_t layer
   }
 }
 
-// Calls fn(entity, collider, transform) for each entity collider with a transform that passes the
-// filters, in ascending entity index.
+// Calls fn(entity, collider, pose) for each entity collider with a transform whose bounds overlap
+// `area` and that passes the filters, in ascending entity index. The bounds test comes before the
+// body lookup: most colliders of a query's layers lie elsewhere.
 template <class F>
-void ForEachEntityCollider(Frame& frame, int32_t layerMask, int32_t options, F&& fn) {
+void ForEachEntityCollider(Frame& frame, const geometry::Bounds2D& area, int32_t layerMask, int32_t options, F&& fn) {
   if (!KitComponentsRegistered() || (options & (QueryOptions::HitKinematics | QueryOptions::HitDynamics)) == 0) return;
   frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
     if (!LayerInMask(layerMask, c.Layer)) return;
     const Transform2D* t = frame.TryGet<Transform2D>(e);
     if (!t) return;
+    const geometry::Pose2D pose = PoseOf(*t, c.Shape);
+    if (!geometry::BoundsOf(pose, c.Shape).Overlaps(area)) return;
     if (!PassesOptions(options, KindBit(frame, e), c.IsTrigger)) return;
-    fn(e, static_cast<const PhysicsCollider2D&>(c), *t);
+    fn(e, static_cast<const PhysicsCollider2D&>(c), pose);
   });
 }
 

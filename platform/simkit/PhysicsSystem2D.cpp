@@ -156,18 +156,40 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
     entry.Bounds = geometry::BoundsOf(entry.Pose, entry.Shape);
     entries.push_back(entry);
   });
+  ScratchVector<int32_t> masks;
+  masks->resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const ColliderEntry& a = entries[i];
-    if (a.Callbacks == 0) continue;
-    const auto mask = static_cast<int32_t>(PhysicsLayers::CollisionMask(frame, a.Layer));
+    const auto mask =
+        a.Callbacks == 0 ? 0 : static_cast<int32_t>(PhysicsLayers::CollisionMask(frame, a.Layer));
+    (*masks)[i] = mask;
     if (mask == 0) continue;
     physics_detail::ForEachStatic(map, a.Bounds, mask, QueryOptions::HitStatics | QueryOptions::HitTriggers,
                                   [&](int32_t s, const StaticCollider2D& c, const Pose2D& p, const Bounds2D&) {
                                     if (geometry::Overlap(a.Pose, a.Shape, p, c.Shape)) pairs.push_back(StaticPair(a.Entity, s));
                                   });
-    for (size_t j = 0; j < entries.size(); ++j) {
+  }
+  // Entity pairs: a sweep over the entries by their bounds' left edge visits every two whose
+  // bounds overlap on x. A pair is tested from the side that asks for contacts, with that side's
+  // layers; of two askers, from the one earlier in index order. The pairs are sorted below, so
+  // the sweep's order does not show.
+  ScratchVector<int32_t> byLeft;
+  for (size_t i = 0; i < entries.size(); ++i) byLeft->push_back(static_cast<int32_t>(i));
+  std::sort(byLeft->begin(), byLeft->end(), [&](int32_t x, int32_t y) {
+    const int64_t lx = entries[static_cast<size_t>(x)].Bounds.MinX, ly = entries[static_cast<size_t>(y)].Bounds.MinX;
+    return lx != ly ? lx < ly : x < y;
+  });
+  for (size_t k = 0; k < byLeft->size(); ++k) {
+    const auto p = static_cast<size_t>((*byLeft)[k]);
+    for (size_t m = k + 1; m < byLeft->size(); ++m) {
+      const auto q = static_cast<size_t>((*byLeft)[m]);
+      if (entries[q].Bounds.MinX > entries[p].Bounds.MaxX) break;
+      size_t i = std::min(p, q), j = std::max(p, q);
+      if (entries[i].Callbacks == 0) std::swap(i, j);
+      const int32_t mask = (*masks)[i];
+      if (mask == 0) continue;
+      const ColliderEntry& a = entries[i];
       const ColliderEntry& b = entries[j];
-      if (j == i || (b.Callbacks != 0 && j < i)) continue;  // a pair of two askers is found from the first
       if (!physics_detail::LayerInMask(mask, b.Layer) || !a.Bounds.Overlaps(b.Bounds)) continue;
       if (geometry::Overlap(a.Pose, a.Shape, b.Pose, b.Shape)) pairs.push_back(EntityPair(a.Entity, b.Entity));
     }

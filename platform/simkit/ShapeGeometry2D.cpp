@@ -123,19 +123,6 @@ Pose2D Pose2D::Of(FPVector2 position, FP rotation) {
   return Pose2D{position.X.RawValue, position.Y.RawValue, FPMath::Cos(rotation).RawValue, FPMath::Sin(rotation).RawValue};
 }
 
-Bounds2D BoundsOf(const Pose2D& pose, const Shape2D& shape) {
-  int64_t ex = 0, ey = 0;
-  if (IsRound(shape)) {
-    ex = ey = RadiusOf(shape);
-  } else if (shape.Type == Shape2DType::Box) {
-    const int64_t hx = HalfX(shape), hy = HalfY(shape);
-    const Wide c = Abs(Wide{pose.Cos}), s = Abs(Wide{pose.Sin});
-    ex = static_cast<int64_t>((hx * c + hy * s) >> 16) + 1;
-    ey = static_cast<int64_t>((hx * s + hy * c) >> 16) + 1;
-  }
-  return Bounds2D{pose.X - ex, pose.Y - ey, pose.X + ex, pose.Y + ey};
-}
-
 Bounds2D SegmentBounds(int64_t sx, int64_t sy, int64_t ex, int64_t ey) {
   return Bounds2D{std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey)};
 }

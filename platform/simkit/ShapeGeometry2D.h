@@ -32,8 +32,21 @@ struct Bounds2D {
   bool Overlaps(const Bounds2D& o) const { return MinX <= o.MaxX && o.MinX <= MaxX && MinY <= o.MaxY && o.MinY <= MaxY; }
 };
 
-// Bounds that contain the shape (a box's are one raw unit larger than its exact extent).
-Bounds2D BoundsOf(const Pose2D& pose, const Shape2D& shape);
+// Bounds that contain the shape (a box's are one raw unit larger than its exact extent). Inline:
+// every query and the step ask it of each candidate collider.
+inline Bounds2D BoundsOf(const Pose2D& pose, const Shape2D& shape) {
+  int64_t ex = 0, ey = 0;
+  if (shape.Type == Shape2DType::Circle) {
+    ex = ey = shape.Radius.RawValue > 0 ? shape.Radius.RawValue : 0;
+  } else if (shape.Type == Shape2DType::Box) {
+    const int64_t hx = shape.Extents.X.RawValue > 0 ? shape.Extents.X.RawValue : 0;
+    const int64_t hy = shape.Extents.Y.RawValue > 0 ? shape.Extents.Y.RawValue : 0;
+    const Wide c = pose.Cos < 0 ? -Wide{pose.Cos} : Wide{pose.Cos}, s = pose.Sin < 0 ? -Wide{pose.Sin} : Wide{pose.Sin};
+    ex = static_cast<int64_t>((hx * c + hy * s) >> 16) + 1;
+    ey = static_cast<int64_t>((hx * s + hy * c) >> 16) + 1;
+  }
+  return Bounds2D{pose.X - ex, pose.Y - ey, pose.X + ex, pose.Y + ey};
+}
 Bounds2D SegmentBounds(int64_t sx, int64_t sy, int64_t ex, int64_t ey);
 
 // True when the shapes share at least one point (touching counts).
