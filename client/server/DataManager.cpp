@@ -34,6 +34,10 @@ engine::Routine Send(TReq request, std::function<void(const TRes&)> callback) {
 
 template <class TReq, class TRes>
 void Run(TReq request, std::function<void(const TRes&)> callback) {
+  // Routines resume in the order they were started. Building the queue first puts its routine
+  // ahead of this call's, so answers that arrive within one frame reach their callbacks in call
+  // order even when this call is the queue's first use.
+  NetworkManager::Instance();
   TransparentLoading::Process(true, Send<TReq, TRes>(std::move(request), std::move(callback)));
 }
 

@@ -181,7 +181,11 @@ engine::Routine AwaitAndRecord(std::shared_ptr<RequestHandler<JsonStructs::Respo
 
 TEST_F(NetworkManagerTest, OneInFlightAnsweredInOrderAndTheNextSentInTheSameFrame) {
   server.Answer("/refreshLobby", {.Status = 200, .Body = R"({"result":0,"season":4})", .Held = true});
-  server.Answer("/unitSelect", Ok());
+  // Held as well, so that each answer arrives only when the test lets it: how fast the loopback
+  // answers must not decide which frame hands it back.
+  ScriptedAnswer selected = Ok();
+  selected.Held = true;
+  server.Answer("/unitSelect", selected);
 
   auto first = RefreshLobby();
   auto second = UnitSelect(101);
@@ -201,19 +205,24 @@ TEST_F(NetworkManagerTest, OneInFlightAnsweredInOrderAndTheNextSentInTheSameFram
   EXPECT_EQ(TransparentLoading::Instance()->BlockInputs(), 0);
   EXPECT_TRUE(seen.empty());
 
-  // The frame that hands the first answer back sends the second; the next frame the third.
+  // The frame that hands an answer back sends the next request: the double holds it without
+  // another frame having run.
   ReleaseHeld();
   Frame();
   EXPECT_TRUE(first->IsCompleted());
   EXPECT_EQ(first->Result(), Result::Success);
   ASSERT_TRUE(first->Response());
   EXPECT_EQ(first->Response()->season, 4);
+  EXPECT_TRUE(server.WaitForHeld(1, 5s));
   EXPECT_FALSE(second->IsCompleted());
   EXPECT_EQ(Manager().HttpClient().InFlightCount(), 1u);
+  ReleaseHeld();
   Frame();
   EXPECT_TRUE(second->IsCompleted());
+  EXPECT_TRUE(server.WaitForHeld(1, 5s));
   EXPECT_FALSE(third->IsCompleted());
   EXPECT_EQ(Manager().HttpClient().InFlightCount(), 1u);
+  ReleaseHeld();
   Frame();
   EXPECT_TRUE(third->IsCompleted());
   Frame();
@@ -236,10 +245,12 @@ TEST_F(NetworkManagerTest, TwoFailuresThenSuccessAreInvisibleToTheCaller) {
   app.Time().SetTimeScale(0);
 
   auto handler = RefreshLobby();
-  Seconds(4.5);
+  // An answer is read in the frame it went out or in the next one, so the third attempt goes out
+  // between 4 s and 4.5 s.
+  Seconds(3.75);
   EXPECT_EQ(Received().size(), 2u);
   EXPECT_FALSE(handler->IsCompleted());
-  Seconds(0.5);
+  Seconds(1.5);
   EXPECT_EQ(Received().size(), 3u);
   EXPECT_TRUE(handler->IsCompleted());
   EXPECT_EQ(handler->Result(), Result::Success);
