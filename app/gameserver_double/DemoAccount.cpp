@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/server/JsonStructs.h"
+#include "client/server/tables/LobbyItemType.h"
 
 namespace gameserver {
 
@@ -26,12 +27,6 @@ namespace {
 // Item types of the item table.
 constexpr int32_t ItemGold = 1;
 constexpr int32_t ItemDiamond = 2;
-constexpr int32_t TypeGold = 1;
-constexpr int32_t TypeDiamond = 2;
-constexpr int32_t TypeBox = 11;
-constexpr int32_t TypeUnit = 21;
-constexpr int32_t TypeUnitPiece = 22;
-constexpr int32_t TypeSkin = 31;
 // Shop pay methods.
 constexpr int32_t PayFree = 0;
 constexpr int32_t PayGold = 1;
@@ -54,7 +49,9 @@ struct UnitRow {
   int32_t Id, PieceId, DefaultSkin;
 };
 struct ItemRow {
-  int32_t Id, Type, SubType;
+  int32_t Id;
+  LobbyItemType Type;
+  int32_t SubType;
 };
 struct UpgradeRow {
   int32_t Lv, PiecesPilot, GoldPilot, PiecesRobot, GoldRobot;
@@ -164,7 +161,8 @@ struct DemoAccount::State {
   explicit State(const std::string& dir) {
     for (const auto& r : ReadRows(dir, "UnitTable"))
       units.push_back({Int(r, "Id"), Int(r, "PieceId"), Int(r, "DefaultSkin")});
-    for (const auto& r : ReadRows(dir, "ItemTable")) items.push_back({Int(r, "Id"), Int(r, "Type"), Int(r, "SubType")});
+    for (const auto& r : ReadRows(dir, "ItemTable"))
+      items.push_back({Int(r, "Id"), static_cast<LobbyItemType>(Int(r, "Type")), Int(r, "SubType")});
     for (const auto& r : ReadRows(dir, "UpgradeTable"))
       upgrades.push_back(
           {Int(r, "Lv"), Int(r, "PiecesPilot"), Int(r, "GoldPilot"), Int(r, "PiecesRobot"), Int(r, "GoldRobot")});
@@ -248,22 +246,22 @@ struct DemoAccount::State {
     const ItemRow* item = ItemOf(itemId);
     if (!item) return;
     switch (item->Type) {
-      case TypeGold:
+      case LobbyItemType::Gold:
         gold += count;
         break;
-      case TypeDiamond:
+      case LobbyItemType::Diamond:
         diamond += count;
         break;
-      case TypeUnit:
+      case LobbyItemType::Unit:
         AddOwnedUnit(item->SubType);
         break;
-      case TypeUnitPiece:
+      case LobbyItemType::UnitPiece:
         if (auto* unit = Owned(item->SubType)) unit->point += count;
         break;
-      case TypeSkin:
+      case LobbyItemType::Skin:
         ownedItems[itemId] = 1;
         break;
-      case TypeBox:
+      case LobbyItemType::Box:
         if (auto* box = FindRow<BoxRow>(boxes, [&](const BoxRow& b) { return b.ItemId == itemId; })) {
           for (int32_t i = 0; i < std::max(count, 1); ++i) {
             Grant(ItemGold, (box->GoldMin + box->GoldMax) / 2, out);
@@ -417,7 +415,7 @@ std::optional<DemoAnswer> DemoAccount::State::Handle(const std::string& path, co
     if (!request) return invalid();
     J::Unit* unit = Owned(request->unit_id);
     const ItemRow* skin = ItemOf(request->skin_id);
-    if (!unit || !skin || skin->Type != TypeSkin || skin->SubType != unit->unit_id) return invalid();
+    if (!unit || !skin || skin->Type != LobbyItemType::Skin || skin->SubType != unit->unit_id) return invalid();
     if (!ownedItems.contains(request->skin_id)) return DemoAnswer{Write(base, Result::InsufficientItem), {}};
     unit->skin_id = request->skin_id;
     return DemoAnswer{Write(base, Result::Success), {}};
@@ -446,7 +444,7 @@ std::optional<DemoAnswer> DemoAccount::State::Handle(const std::string& path, co
     const ItemRow* item = row ? ItemOf(row->ItemId) : nullptr;
     if (!item || (row->PayMethod != PayFree && row->PayMethod != PayGold && row->PayMethod != PayDiamond))
       return invalid();
-    if (item->Type == TypeSkin && ownedItems.contains(row->ItemId))
+    if (item->Type == LobbyItemType::Skin && ownedItems.contains(row->ItemId))
       return DemoAnswer{Write(J::ResponseItem{}, Result::ItemAlreadyExists), {}};
     if (row->PayMethod == PayGold && gold < row->Price)
       return DemoAnswer{Write(J::ResponseItem{}, Result::InsufficientGold), {}};
