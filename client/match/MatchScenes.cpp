@@ -1,13 +1,17 @@
 #include "MatchScenes.h"
 
 #include "LocalGameStarter.h"
+#include "MatchConnection.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
 
 namespace Krothals {
 
-void SetUpMatch(engine::App& app) { RegisterMatchScenes(app.Scenes()); }
+void SetUpMatch(engine::App& app) {
+  app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
+  RegisterMatchScenes(app.Scenes());
+}
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
   scenes.Register(LoadingSceneController::kGameScene, BuildMatchScene);
