@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "client/lobby/LobbyScenes.h"
 #include "client/match/MatchContent.h"
 #include "client/match/MatchScenes.h"
 #include "client/server/ClientStartup.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   Krothals::AddTableResources(app.Resources());
   Krothals::SetUpClient(app);
   Krothals::SetUpMatch(app);
+  Krothals::SetUpLobby(app);
   app.Scenes().LoadScene(Krothals::kIntroScene);
 
   using Clock = std::chrono::steady_clock;
