@@ -27,6 +27,7 @@
 #include "platform/http/ServerUrl.h"
 #include "platform/rooms/LocalHub.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "simulation/MatchRuns.h"
 #include "simulation/model/Frame.h"
@@ -272,10 +273,10 @@ TEST_F(MatchScreenTest, AtTheRoomsStartTheStartPointComesBackFromTheLastEchoOfTh
   ASSERT_EQ(local.PositionObject->Position(), local.TargetPosition);
   ASSERT_TRUE(screen->ShouldUpdateMap());
   const ui::Vector2 rest = screen->FromMap(local.TargetPosition);
-  for (int i = 0; i < 1500 && screen->ShouldUpdateMap(); ++i) Frames();
-  ASSERT_FALSE(screen->ShouldUpdateMap());
-  EXPECT_TRUE(screen->CachedInstances().empty());
-  Seconds(2.5);
+  // The room starts; the lobby scene (the screen with it) gives way to the loading scene.
+  engine::Ref<MatchScreen> live = screen;
+  for (int i = 0; i < 1500 && live && live->ShouldUpdateMap(); ++i) Frames();
+  for (int i = 0; i < 600 && simkit::Runner::All().empty(); ++i) Frames();
   ASSERT_EQ(simkit::Runner::All().size(), 1u);
   simkit::Runner& runner = *simkit::Runner::Default();
   Frames(10);
@@ -340,6 +341,24 @@ TEST_F(MatchScreenTest, AFailedStartOrJoinGoesBackToTheLobbyScreen) {
   EXPECT_TRUE(lobby->GetGameObject().ActiveSelf());
   EXPECT_FALSE(UIController::Instance()->GetScreen<MatchScreen>()->GetGameObject().ActiveSelf());
   EXPECT_EQ(MatchConnection::Instance()->RealtimeClient(), nullptr);  // no join
+}
+
+TEST_F(MatchScreenTest, ABackButtonSwitchesToTheLobbyScreenAndRendersTheUnitsWithoutTheSignature) {
+  UIController& controller = *UIController::Instance();
+  auto* lobby = controller.GetScreen<LobbyScreen>();
+  controller.GetScreen<MatchScreen>()->GetGameObject().SetActive(false);
+  engine::GameObject* back = app.CreateObject("Back", &controller.GetGameObject());
+  back->AddComponent<ui::RectTransform>()->SizeDelta = {80, 80};
+  back->AddComponent<ui::Image>();
+  auto* button = back->AddComponent<ui::Button>();
+  back->AddComponent<ScreenBackButton>()->BackButton = button;
+  Frames();  // its Start
+  lobby->GetGameObject().SetActive(false);
+  ASSERT_TRUE(ui::EventSystem::Of(app).Click(*back));
+  EXPECT_FALSE(lobby->LastRendererChanged());  // the callback follows the screen's loading
+  Frames(2);
+  EXPECT_TRUE(lobby->GetGameObject().ActiveSelf());
+  EXPECT_EQ(lobby->LastRendererChanged(), std::optional<bool>(false));
 }
 
 }  // namespace
