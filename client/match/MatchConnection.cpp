@@ -90,6 +90,7 @@ int32_t MatchConnection::CurrentRemainTime() const {
 void MatchConnection::Join(std::function<void(bool)> callback) {
   if (handler) handler->Cancel();
   // The previous client goes, and its room with it.
+  if (core) core->Cancel();
   core.reset();
   const Sim::RankClass rankClass = Utilities::GetRankClass();
   maxAICount = MatchConnectionCore::MaxAICountOf(rankClass);
