@@ -243,6 +243,9 @@ void ReadMapGeometry(ObjectReader& top, const JsonNode& root, simkit::Map& map) 
   }
   const std::string error = simkit::ReadMapGeometry(geometry, map);
   if (!error.empty()) throw AssetError(top.At().File() + ": " + error);
+  // The kit takes 0 for its default cell; authored content names its grid's cell size.
+  if (root.Find("GridSize") && map.GridSize <= 0)
+    top.At("GridSize").Fail(std::to_string(map.GridSize) + " must be above 0 (the navigation grid's cell size)");
 }
 
 std::shared_ptr<simkit::Asset> ReadMap(ObjectReader& top, const JsonNode& root, const simkit::AssetDB::Builder& builder) {
