@@ -39,8 +39,8 @@ constexpr int64_t kMinDtRaw = 546;
 constexpr int64_t kMaxDtRaw = 65536;
 // A whole 20-minute match of 22 players at the finest tick stays well below this.
 constexpr uint64_t kMaxReplayBytes = 256u << 20;
-// Peers stall after 600 ticks without a verified one; a longer one-way latency could never verify.
-constexpr int64_t kMaxLatencyTicks = 600;
+// Peers stall after 600 ticks without a verified one: a one-way latency of 600 or more always stalls.
+constexpr int64_t kMaxLatencyTicks = 599;
 
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "krothals-match: %s\n", toolinput::OneLine(reason).c_str());
