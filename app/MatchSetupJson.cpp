@@ -302,7 +302,22 @@ simkit::Result<T> FromFile(const std::string& path,
   if (!file.Text) return simkit::Result<T>::Fail(file.Error);
   const std::string& text = *file.Text;
 
-  json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // A record nests three levels; text nested far deeper is refused while it is read, so that the
+  // tree never grows far beyond the text.
+  constexpr int kMaxDepth = 16;
+  struct TooDeep {};
+  json parsed;
+  try {
+    parsed = json::parse(
+        text,
+        [](int depth, json::parse_event_t, json&) {
+          if (depth > kMaxDepth) throw TooDeep{};
+          return true;
+        },
+        /*allow_exceptions=*/false);
+  } catch (const TooDeep&) {
+    return simkit::Result<T>::Fail(path + ": nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects");
+  }
   if (parsed.is_discarded()) {
     ParseErrorCatcher catcher;
     json::sax_parse(text, &catcher);

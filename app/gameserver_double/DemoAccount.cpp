@@ -84,10 +84,10 @@ std::vector<nlohmann::json> ReadRows(const std::string& dir, const std::string& 
   std::string path = dir + "/" + table + ".json";
   const toolinput::FileText file = toolinput::ReadRegularFile(path, MaxTableSourceBytes);
   if (!file.Text) throw std::runtime_error("demo account: " + file.Error);
-  nlohmann::json pairs = nlohmann::json::parse(*file.Text, nullptr, /*allow_exceptions=*/false);
-  if (pairs.is_discarded()) throw std::runtime_error("demo account: " + path + ": not valid JSON");
-  if (!pairs.is_array()) throw std::runtime_error("demo account: " + path + " is not a list of rows");
+  nlohmann::json pairs;
   try {
+    pairs = TableJson::Parse(*file.Text);
+    if (!pairs.is_array()) throw TableJson::BadInput{"not a list of rows"};
     ForEachTableRow([&](auto row) {
       using Row = typename decltype(row)::type;
       if (table == Row::ClassName) (void)TableJson::ReadRows<int32_t, Row>(pairs);

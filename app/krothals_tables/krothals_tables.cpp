@@ -89,9 +89,9 @@ int Build(const std::string& table, const std::string& source, const std::string
   if (!text) return Fail(error);
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& e) {
-    return Fail(source + ": " + e.what());
+    json = TableJson::Parse(std::string(text->begin(), text->end()));
+  } catch (const TableJson::BadInput& e) {
+    return Fail(source + ": " + e.Reason);
   }
   std::optional<nrbf::Result<std::vector<uint8_t>>> bytes;
   try {

@@ -252,10 +252,22 @@ const std::vector<Case>& Cases() {
         {"MatchPlayerSpeedster", match,
          [&f] { return A({"--player", f.Write("speedster.json", R"({"RobotType": "Speedster"})"), "--ticks", "1"}); },
          f.Path("speedster.json") + ": RobotType: Speedster (104) has no script"},
+        {"MatchPlayerNestedDeep", match,
+         [&f] {
+           const std::string deep = "{\"RobotType\": " + std::string(1 << 20, '[') + std::string(1 << 20, ']') + "}";
+           return A({"--player", f.Write("deep_player.json", deep), "--ticks", "1"});
+         },
+         f.Path("deep_player.json") + ": nested deeper than 16 arrays and objects"},
         {"MatchConfigDirectory", match, [&f] { return A({"--config", f.Folder()}); }, f.Folder() + ": not a regular file"},
         {"MatchConfigDevZero", match, [] { return A({"--config", "/dev/zero"}); }, "/dev/zero: not a regular file"},
         {"MatchPlayerFifo", match, [&f] { return A({"--player", f.Fifo("player.fifo")}); },
          f.Path("player.fifo") + ": not a regular file"},
+        {"MatchContentNestedDeep", match,
+         [&f] {
+           f.Write("deep/Resources/a.json", std::string(1 << 20, '[') + std::string(1 << 20, ']'));
+           return A({"--content", f.Path("deep"), "--ticks", "1"});
+         },
+         f.Path("deep/Resources/a.json") + ": (file): nested deeper than 64"},
         {"MatchContentDevZero", match, [] { return A({"--content", "/dev/zero"}); }, "/dev/zero: Resources: no such folder"},
         // krothals-tables.
         {"TablesDumpDirectory", tables, [&f] { return A({"dump", f.Folder()}); }, f.Folder() + ": not a regular file"},
@@ -263,6 +275,12 @@ const std::vector<Case>& Cases() {
         {"TablesBuildFromDirectory", tables,
          [&f] { return A({"build", "--table", "RobotTable", f.Folder(), f.Path("out.bin")}); },
          f.Folder() + ": not a regular file"},
+        {"TablesBuildNestedDeep", tables,
+         [&f] {
+           return A({"build", "--table", "RobotTable",
+                     f.Write("deep.json", std::string(1 << 20, '[') + std::string(1 << 20, ']')), f.Path("out.bin")});
+         },
+         f.Path("deep.json") + ": nested deeper than 16 arrays and objects"},
         {"TablesDumpDevZero", tables, [] { return A({"dump", "/dev/zero"}); }, "/dev/zero: not a regular file"},
         {"TablesDumpFifo", tables, [&f] { return A({"dump", f.Fifo("table.fifo")}); },
          f.Path("table.fifo") + ": not a regular file"},
@@ -295,6 +313,13 @@ const std::vector<Case>& Cases() {
            return A({"--tables", dir});
          },
          f.Path("directory") + "/QuestTable.json: not a regular file"},
+        {"DevserverTablesNestedDeep", devserver,
+         [&f] {
+           return A({"--tables", f.Tables("nested", "BoxInfoTable.json", [](std::string& t) {
+                       t = std::string(1 << 20, '[') + std::string(1 << 20, ']');
+                     })});
+         },
+         f.Path("nested") + "/BoxInfoTable.json: nested deeper than 16"},
         {"DevserverTablesUnknownMember", devserver,
          [&f] {
            return A({"--tables", f.Tables("unknown_member", "UnitTable.json", [](std::string& t) {
