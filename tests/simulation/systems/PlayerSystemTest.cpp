@@ -367,6 +367,9 @@ TEST_F(PlayerSystemTest, OneTickOfThePassFromAPreparedState) {
       EXPECT_EQ(T(e).Rotation, simkit::FPMath::LerpAngle(FP{}, Sim::Utilities::GetAngle(V(1, 0)), FP::FromInt(20) * dt));
     }
     EXPECT_EQ(P(e).UpperAngle != FP{}, c.wantUpperTurn);
+    if (c.wantUpperTurn) {  // one step toward body rotation - upper target angle
+      EXPECT_EQ(P(e).UpperAngle, simkit::FPMath::LerpAngle(FP{}, T(e).Rotation - F(-1), FP::FromInt(20) * dt));
+    }
     EXPECT_EQ(P(e).RotationLockTime, c.wantClocksRun ? lock - dt : lock);
     if (c.upperTargetTime > 0) EXPECT_EQ(P(e).UpperTargetTime, c.wantClocksRun ? F(1) - dt : F(1));
 

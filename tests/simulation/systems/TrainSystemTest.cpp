@@ -78,6 +78,26 @@ TEST(TrainRailTest, ACarSitsBetweenItsPointsAheadAndBehindFacingForward) {
   EXPECT_EQ(t.Rotation, Sim::Utilities::GetAngle(V(3, 0)));
 }
 
+// The car's place is the middle of its points 4.5 ahead and behind, each component halved toward
+// zero (odd negative sums round up), on a railway off the axes.
+TEST(TrainRailTest, TheMiddleOfACarIsHalvedTowardZero) {
+  const std::vector<Data> slanted = {{V(-3, -7), F(5)}, {V(-7, -4), F(5)}, {V(-11, -1), F(10)}};  // a 5-5-10 triangle
+  int oddNegative = 0;
+  for (int64_t raw = 0; raw < 65536; raw += 997) {
+    Sim::Train train{};
+    train.CurrentIndex = 1;
+    train.CurrentDelta = FP::FromRaw(raw);
+    simkit::Transform2D t{};
+    TrainSystem::UpdateTrainPosition(slanted, train, t);
+    const FPVector2 a = TrainSystem::GetOffsetedRailwayPosition(slanted, 1, train.CurrentDelta, F(4.5));
+    const FPVector2 b = TrainSystem::GetOffsetedRailwayPosition(slanted, 1, train.CurrentDelta, F(-4.5));
+    const int64_t x = (a.X + b.X).RawValue, y = (a.Y + b.Y).RawValue;
+    EXPECT_EQ(t.Position, (FPVector2{FP::FromRaw(x / 2), FP::FromRaw(y / 2)})) << raw;
+    oddNegative += (x < 0 && x % 2 != 0) + (y < 0 && y % 2 != 0);
+  }
+  EXPECT_GT(oddNegative, 0);
+}
+
 class TrainSystemTest : public ::testing::Test {
  protected:
   static std::shared_ptr<const simkit::AssetDB> Content() {
