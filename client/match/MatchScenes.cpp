@@ -1,13 +1,23 @@
 #include "MatchScenes.h"
 
+#include "AlertMessage.h"
+#include "HudResources.h"
+#include "IngameController.h"
 #include "LocalGameStarter.h"
+#include "MiniMap.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/views/EntityViewUpdater.h"
 
 namespace Krothals {
 
-void SetUpMatch(engine::App& app) { RegisterMatchScenes(app.Scenes()); }
+void SetUpMatch(engine::App& app) {
+  AddHudResources(app.Resources());
+  RegisterMatchScenes(app.Scenes());
+}
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
   scenes.Register(LoadingSceneController::kGameScene, BuildMatchScene);
@@ -16,8 +26,22 @@ void RegisterMatchScenes(engine::SceneManager& scenes) {
 }
 
 void BuildMatchScene(engine::Scene&) {
-  engine::GameObject* starter = engine::App::Current()->CreateObject("LocalGameStarter");
+  engine::App& app = *engine::App::Current();
+  engine::GameObject* starter = app.CreateObject("LocalGameStarter");
   starter->AddComponent<LocalGameStarter>();
+
+  // The HUD's canvas: the 3D-UI root (overhead bars, damage numbers) under everything else.
+  engine::GameObject* canvas = app.CreateObject("IngameCanvas");
+  canvas->AddComponent<ui::Canvas>();
+  engine::GameObject* threeDUIRoot = app.CreateObject("ThreeDUIRoot", canvas);
+  threeDUIRoot->AddComponent<ui::RectTransform>()->Stretch();
+  AlertMessage::Build(*canvas);
+  MiniMap::Build(*canvas);
+
+  // The controller finds the view updater on its own object when it is created.
+  engine::GameObject* controller = app.CreateObject("IngameController");
+  controller->AddComponent<views::EntityViewUpdater>();
+  controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
 }
 
 }  // namespace Krothals
