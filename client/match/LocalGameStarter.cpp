@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "FixedPoint.h"
+#include "MatchConnection.h"
 #include "MatchContent.h"
 #include "MatchExit.h"
 #include "MatchPlayer.h"
@@ -103,6 +104,8 @@ Sim::RuntimePlayer LocalGameStarter::LocalPlayer(bool tutorial, engine::Random& 
 }
 
 void LocalGameStarter::startRun(Sim::RuntimeConfig config) {
+  // The match connection advances every runner each frame.
+  MatchConnection::Instance();
   auto bytes = Sim::RuntimeConfig::ToByteArray(config);
   std::string error = bytes ? std::string() : bytes.Error();
   if (bytes) {

@@ -4,6 +4,7 @@
 #include "HudResources.h"
 #include "IngameController.h"
 #include "LocalGameStarter.h"
+#include "MatchConnection.h"
 #include "MiniMap.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
@@ -15,6 +16,7 @@
 namespace Krothals {
 
 void SetUpMatch(engine::App& app) {
+  app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
   RegisterMatchScenes(app.Scenes());
 }

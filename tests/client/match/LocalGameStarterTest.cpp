@@ -112,7 +112,7 @@ TEST_F(LocalGameStarterTest, TheExercisePlayerStartsOnAWholePointOfTheSquareAndA
 class LocalGameStarterSceneTest : public LocalGameStarterTest {
  protected:
   LocalGameStarterSceneTest() {
-    RegisterClientScenes(app.Scenes());
+    SetUpClient(app);
     SetUpMatch(app);
   }
   void Load(const char* scene) {

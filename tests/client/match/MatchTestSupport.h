@@ -10,6 +10,7 @@
 #include "client/match/MatchContent.h"
 #include "client/match/RoomsClientFactory.h"
 #include "client/server/UnitData.h"
+#include "client/shell/CommonPopup.h"
 #include "client/server/UserData.h"
 #include "platform/simkit/Runner.h"
 #include "simulation/content/ContentLoader.h"
@@ -37,6 +38,7 @@ inline void ForgetMatchState() {
   Krothals::UserData::Reset();
   Krothals::MatchContent::Reset();
   Krothals::RoomsClientFactory::Set({});
+  Krothals::CommonPopup::TextLookup = nullptr;
 }
 
 class MatchTest : public servertest::ServerTest {
