@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DamageText.h"
+#include "MatchConnection.h"
 #include "MatchExit.h"
 #include "client/server/JsonStructs.h"
 #include "client/server/LanguageManager.h"
@@ -417,7 +418,10 @@ void IngameController::UpdateItem(Sim::Frame& frame) {
 
 // ---- raw room events
 
-rooms::Client* IngameController::realtimeClient() const { return RealtimeClientSource ? RealtimeClientSource() : nullptr; }
+rooms::Client* IngameController::realtimeClient() {
+  MatchConnection* connection = MatchConnection::Instance();
+  return connection ? connection->RealtimeClient() : nullptr;
+}
 
 void IngameController::SendRawEvent(uint8_t eventId, rooms::Value data) {
   if (rooms::Client* client = realtimeClient()) client->RaiseEvent(eventId, data);
@@ -460,8 +464,9 @@ bool IngameController::IsPausePopupOpen() const {
 }
 
 void IngameController::leaveMatch() {
-  if (simkit::Runner* r = simkit::Runner::Default()) {
-    if (DisconnectRealtimeClient && r->NetworkClient()) DisconnectRealtimeClient();
+  simkit::Runner* r = simkit::Runner::Default();
+  if (r && r->NetworkClient()) {
+    if (rooms::Client* client = realtimeClient()) client->Disconnect();  // by client logic
   }
   simkit::Runner::ShutdownAll();
   engine::App* app = engine::App::Current();

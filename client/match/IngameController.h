@@ -98,11 +98,6 @@ class IngameController : public SceneInstanceBehaviour<IngameController>, privat
   // The pause popup is open.
   bool IsPausePopupOpen() const;
 
-  // Until the match connection lands: where the realtime client comes from, and how leaving
-  // disconnects it.
-  inline static std::function<rooms::Client*()> RealtimeClientSource;
-  inline static std::function<void()> DisconnectRealtimeClient;
-
  protected:
   void Awake() override;
   void Start() override;
@@ -124,7 +119,8 @@ class IngameController : public SceneInstanceBehaviour<IngameController>, privat
   static void leaveMatch();
   // The default runner while it runs.
   simkit::Runner* runner() const;
-  rooms::Client* realtimeClient() const;
+  // MatchConnection's realtime client; none offline.
+  static rooms::Client* realtimeClient();
 
   std::map<std::pair<int32_t, int32_t>, RootingState> rootingStates;
   simkit::EntityRef currentReference;
