@@ -37,8 +37,9 @@ void BuildMatchScene(engine::Scene&) {
   canvas->AddComponent<ui::Canvas>();
   engine::GameObject* threeDUIRoot = app.CreateObject("ThreeDUIRoot", canvas);
   threeDUIRoot->AddComponent<ui::RectTransform>()->Stretch();
-  AlertMessage::Build(*canvas);
+  // Expanded, the minimap moves one place later: over the banner.
   MiniMap::Build(*canvas);
+  AlertMessage::Build(*canvas);
 
   // The controller finds the view updater on its own object when it is created.
   engine::GameObject* controller = app.CreateObject("IngameController");

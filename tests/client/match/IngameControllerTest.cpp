@@ -16,10 +16,17 @@
 
 #include "MatchTestSupport.h"
 #include "app/gameserver_double/GameServerDouble.h"
+#include "client/match/AlertMessage.h"
 #include "client/match/DamageText.h"
 #include "client/match/MatchConnection.h"
 #include "client/match/MatchExit.h"
 #include "client/match/MatchScenes.h"
+#include "client/match/MiniMap.h"
+#include "client/match/NoHaveItemButton.h"
+#include "client/match/OverHeadUI.h"
+#include "client/shell/InstanceManager.h"
+#include "platform/simkit/Map.h"
+#include "platform/ui/RectTransform.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/NetworkManager.h"
 #include "client/server/UserData.h"
@@ -473,6 +480,75 @@ TEST_F(IngameControllerTest, APauseInTheTutorialQuitsAndNoneOpensOverTheLostConn
   ASSERT_TRUE(controller->IsPausePopupOpen());
   dynamic_cast<CommonPopup*>(PopupManager::Instance()->ActivePopups()[0].Popup.Get())->OnClickConfirmButton();
   EXPECT_TRUE(app.QuitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IngameControllerTest, TheMinimapFollowsTheViewedPlayerAtTheMapsScaleAndToggles) {
+  StartMatch();
+  engine::GameObject* object = app.FindObject("MiniMap");
+  ASSERT_NE(object, nullptr);
+  MiniMap* map = object->GetComponent<MiniMap>();
+  Sim::Frame& f = Frame();
+  const simkit::Map* asset = simkit::FindAsset<simkit::Map>(f, f.Map());
+  ASSERT_NE(asset, nullptr);
+  const float scale = map->Big->GetComponent<ui::RectTransform>()->SizeDelta.X / static_cast<float>(asset->WorldSizeX);
+  EXPECT_FLOAT_EQ(map->Scale(f), scale);
+  f.Get<simkit::Transform2D>(local).Position = {simkit::FP::FromInt(10), simkit::FP::FromInt(-4)};
+  f.Global()->DangerZoneCenter = {simkit::FP::FromInt(2), simkit::FP::FromInt(3)};
+  f.Global()->DangerZoneRadius = simkit::FP::FromInt(20);
+  map->UpdateMap(f);
+  auto local2 = [](engine::GameObject* o) { return o->GetComponent<ui::RectTransform>()->LocalPosition(); };
+  EXPECT_EQ(local2(map->PlayerIcon.Get()), (ui::Vector2{10 * scale, -4 * scale}));
+  EXPECT_EQ(local2(map->DangerZone1.Get()), (ui::Vector2{2 * scale, 3 * scale}));
+  EXPECT_EQ(local2(map->DangerZone1_Map.Get()), (ui::Vector2{-2 * scale, -3 * scale}));
+  EXPECT_FLOAT_EQ(map->DangerZone2->GetComponent<ui::RectTransform>()->SizeDelta.X, 20 * 2 * scale * 1.1f);
+  EXPECT_EQ(local2(&map->Big->GetGameObject()), (ui::Vector2{-10 * scale, 4 * scale}));  // centred on the player
+
+  const int32_t sibling = object->SiblingIndex();
+  map->Big->Click();
+  EXPECT_TRUE(map->IsExpand);
+  EXPECT_FALSE(map->Small->GetGameObject().ActiveSelf());
+  EXPECT_EQ(map->Big->GetGameObject().Parent(), object);
+  EXPECT_EQ(local2(&map->Big->GetGameObject()), (ui::Vector2{0, 0}));
+  EXPECT_EQ(object->SiblingIndex(), sibling + 1);
+  map->UpdateMap(f);
+  EXPECT_EQ(local2(&map->Big->GetGameObject()), (ui::Vector2{0, 0}));  // expanded: not centred
+  map->Big->Click();
+  EXPECT_FALSE(map->IsExpand);
+  EXPECT_TRUE(map->Small->GetGameObject().ActiveSelf());
+  EXPECT_EQ(map->Big->GetGameObject().Parent(), &map->Small->GetGameObject());
+  EXPECT_EQ(object->SiblingIndex(), sibling);
+}
+
+TEST_F(IngameControllerTest, TheNoPowerButtonShowsTheNoticeOverTheViewedPlayerAndTheBanner) {
+  StartMatch();
+  Frames(1);  // the views
+  views::EntityView* view = controller->EntityViewUpdater->GetView(local);
+  ASSERT_NE(view, nullptr);
+  engine::GameObject* root = app.CreateObject("PrefabRoot", &view->GetGameObject());
+  OverHeadUI* bar = InstanceManager::Instance()->GetFromResources<OverHeadUI>("Prefabs/Game/OverHeadUI");
+  bar->Initialize(root, {0, 0, 4.5f});
+  EXPECT_EQ(bar->GetGameObject().Parent(), controller->ThreeDUIRootTransform.Get());
+  ASSERT_EQ(NoHaveItemButton::ViewedPlayersBar(), bar);
+
+  engine::GameObject* o = app.CreateObject("NoHaveItemButton");
+  auto* button = o->AddComponent<NoHaveItemButton>();
+  button->FireState = Sim::FireState::RobotSkill;
+  button->OnClick();  // no power item for that stick: nothing
+  EXPECT_FALSE(bar->ItemNoticeImage->GetGameObject().ActiveSelf());
+  button->FireState = Sim::FireState::PilotSkill;
+  button->OnClick();
+  EXPECT_TRUE(bar->ItemNoticeImage->GetGameObject().ActiveSelf());
+  EXPECT_EQ(bar->ItemNoticeImage->Sprite, bar->PilotPowerNoticeSprite);
+  EXPECT_EQ(AlertMessage::Instance()->AlertText->Value, "Find pilot power!");
+  button->FireState = Sim::FireState::RobotAttack;
+  button->OnClick();
+  EXPECT_EQ(bar->ItemNoticeImage->Sprite, bar->RobotPowerNoticeSprite);
+  bar->OnItemNoticeImageTweenCompleted();
+  EXPECT_FALSE(bar->ItemNoticeImage->GetGameObject().ActiveSelf());
 }
 
 }  // namespace
