@@ -41,6 +41,7 @@
 #include "simulation/model/NPC.h"
 #include "simulation/model/Player.h"
 #include "simulation/model/Train.h"
+#include "simulation/rules/CharacterRules.h"
 
 using namespace Krothals;
 using namespace std::chrono_literals;
@@ -549,6 +550,48 @@ TEST_F(IngameControllerTest, TheNoPowerButtonShowsTheNoticeOverTheViewedPlayerAn
   EXPECT_EQ(bar->ItemNoticeImage->Sprite, bar->RobotPowerNoticeSprite);
   bar->OnItemNoticeImageTweenCompleted();
   EXPECT_FALSE(bar->ItemNoticeImage->GetGameObject().ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IngameControllerTest, TheOverheadBarShowsABotsNameAndLevelAndEmptiesUnderDisappear) {
+  StartMatch();
+  Sim::Frame& f = Frame();
+  OverHeadUI* bar = InstanceManager::Instance()->GetFromResources<OverHeadUI>("Prefabs/Game/OverHeadUI");
+  bar->Initialize(nullptr, {});
+  const EntityRef bot = bots[0];
+  Sim::Character& c = f.Get<Sim::Character>(bot);
+  c.HP = 600, c.MaxHP = 1000, c.Shield = 50, c.MaxShield = 100;
+  const Sim::Player& p = f.Get<Sim::Player>(bot);
+  bar->UpdateData(f, c);
+  EXPECT_EQ(bar->NameText->Value, *f.RuntimeConfig().AIName[static_cast<size_t>(p.BotData.BotIndex)]);
+  EXPECT_EQ(bar->LevelText->Value, std::to_string(p.PilotLevel + p.RobotLevel));
+  EXPECT_TRUE(bar->LevelGroup->ActiveSelf());
+  EXPECT_FLOAT_EQ(bar->HealthFillImage->FillAmount(), 0.6f);
+  EXPECT_FLOAT_EQ(bar->ShieldFillImage->FillAmount(), 0.5f);
+  // The local player's bar reads its set-up record.
+  bar->UpdateData(f, f.Get<Sim::Character>(local));
+  EXPECT_EQ(bar->NameText->Value, "Tester");
+
+  ASSERT_TRUE(Sim::Characters::AddBuff(f, bot, Sim::CharacterBuffType::Disappear, bot, simkit::NullableFP{}, simkit::FP{}));
+  c.Shield = 10;
+  bar->UpdateData(f, c);
+  EXPECT_FLOAT_EQ(bar->HealthFillImage->FillAmount(), 0.0f);
+  EXPECT_FLOAT_EQ(bar->ShieldFillImage->FillAmount(), 0.5f);  // kept as it was
+
+  // Not a player (a cargo container): no name, no level.
+  const EntityRef npc = simkit::CreateEntity(f, "Resources/DB/NPC|EntityPrototype");
+  bar->UpdateData(f, f.Get<Sim::Character>(npc));
+  EXPECT_EQ(bar->NameText->Value, "");
+  EXPECT_FALSE(bar->LevelGroup->ActiveSelf());
+}
+
+TEST_F(IngameControllerTest, AMatchStartsWithoutThePreviousMatchsQuests) {
+  UserData::UpdatedQuestList = {JsonStructs::UpdatedQuest{}};
+  StartMatch();
+  EXPECT_TRUE(UserData::UpdatedQuestList.empty());
 }
 
 }  // namespace
