@@ -76,9 +76,9 @@ void IngameController::Awake() {
 }
 
 void IngameController::Start() {
-  if (simkit::Runner* runner = simkit::Runner::Default()) subscribe(*runner);
+  if (simkit::Runner* runner = simkit::Runner::Default()) subscribe(*runner, false);
   gameStarted = simkit::Runner::AddGameStartedCallback([self = engine::Ref<IngameController>(this)](simkit::Runner& r) {
-    if (self) self->subscribe(r);
+    if (self) self->subscribe(r, true);
   });
   InitializeRawEvent();
 }
@@ -91,9 +91,14 @@ void IngameController::OnDestroy() {
   SceneInstanceBehaviour<IngameController>::OnDestroy();
 }
 
-void IngameController::subscribe(simkit::Runner& runner) {
-  if (subscribedRunner == &runner) return;
-  unsubscribe();
+void IngameController::subscribe(simkit::Runner& runner, bool started) {
+  if (!started && subscribedRunner == &runner) return;
+  if (subscribedRunner != &runner) {
+    unsubscribe();
+  } else {
+    // A runner just started where an old one lay: the old one, and its subscriptions, are gone.
+    subscriptions.clear();
+  }
   subscribedRunner = &runner;
   simkit::EventDispatcher& events = runner.Events();
   using views::Delivery;

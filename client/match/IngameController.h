@@ -110,7 +110,8 @@ class IngameController : public SceneInstanceBehaviour<IngameController>, privat
  private:
   void OnEvent(const rooms::RoomEvent& event) override { RealtimeClient_EventReceived(event); }
   void setState(UIState value);
-  void subscribe(simkit::Runner& runner);
+  // `started`: the runner has just started (the game-started callback).
+  void subscribe(simkit::Runner& runner, bool started);
   void unsubscribe();
   void showDamageText(Sim::Frame& frame, simkit::EntityRef target, int32_t value, int32_t type);
   void buildResult(Sim::Frame& frame, simkit::EntityRef entity);

@@ -95,13 +95,14 @@ void EntityViewUpdater::Refresh(simkit::Frame& verified, simkit::Frame& predicte
 }
 
 void EntityViewUpdater::Reset() {
+  // The frames may be gone already: the notices' listeners find none.
+  verified_ = nullptr;
+  predicted_ = nullptr;
   std::map<Key, engine::Ref<EntityView>> views;
   views.swap(views_);
   for (auto& [key, view] : views) {
     if (EntityView* v = view.Get()) release(*v);
   }
-  verified_ = nullptr;
-  predicted_ = nullptr;
   templatesOf_.reset();
   templates_.clear();
 }

@@ -45,8 +45,9 @@ class EntityViewUpdater : public engine::Behaviour, public simkit::EntityViewUpd
   void Refresh(simkit::Frame& verified, simkit::Frame& predicted) override;
   // The runner's frames (nothing for none or a stopped runner: the views stay as they were).
   void Refresh(simkit::Runner* runner);
-  // Every view gets its destroyed notice and goes back to the pool; the frames are forgotten (the
-  // runner that owned them is shutting down). The next Refresh starts afresh.
+  // The frames are forgotten (the runner that owned them may be gone: during the notices views
+  // read no frame), then every view gets its destroyed notice and goes back to the pool. The next
+  // Refresh starts afresh.
   void Reset();
 
   // The view of an entity (verified-bound or predicted-bound), or none.
