@@ -10,6 +10,7 @@
 
 #include "platform/engine/App.h"
 #include "platform/simkit/FrameAssets.h"
+#include "platform/simkit/KitPrototypes.h"
 #include "platform/simkit/MemoryNetwork.h"
 #include "platform/simkit/Session.h"
 #include "platform/views/EntityViewUpdater.h"
@@ -120,23 +121,38 @@ TEST(EntityViewsTest, EveryCharacterHasAViewUntilItDies) {
   }
 }
 
-// While slot 1 holds Fire, a marker item exists at x = the tick it was made; otherwise none.
+// While slot 1 holds Fire, a marker exists at x = the tick it was made; otherwise none.
 class Marker final : public Sim::SystemMainThread {
  public:
+  static constexpr const char* kPrototype = "Resources/DB/Marker|EntityPrototype";
   std::string_view Name() const override { return "Marker"; }
   void Update(Sim::Frame& f) override {
     const bool held = f.GetPlayerInput(1)->Fire.IsDown();
-    std::vector<simkit::EntityRef> items;
-    f.ForEach<Sim::Item>([&](simkit::EntityRef e, Sim::Item&) { items.push_back(e); });
-    if (held && items.empty()) {
-      const simkit::EntityRef e = simkit::CreateEntity(f, "Resources/DB/Item|EntityPrototype");
+    std::vector<simkit::EntityRef> markers;
+    f.ForEach<simkit::View>([&](simkit::EntityRef e, simkit::View&) { markers.push_back(e); });
+    if (held && markers.empty()) {
+      const simkit::EntityRef e = simkit::CreateEntity(f, kPrototype);
       f.Get<simkit::Transform2D>(e).Position = {simkit::FP::FromInt(f.Number()), {}};
     }
     if (!held) {
-      for (auto e : items) f.Destroy(e);
+      for (auto e : markers) f.Destroy(e);
     }
   }
 };
+
+// The marker's prototype alone: a match of test systems has no content, and so no map.
+std::shared_ptr<const simkit::AssetDB> MarkerAssets() {
+  auto prototype = std::make_shared<simkit::EntityPrototype>();
+  prototype->Path = Marker::kPrototype;
+  prototype->Components.push_back(std::make_shared<simkit::Transform2D_Prototype>());
+  auto view = std::make_shared<simkit::View_Prototype>();
+  view->Template = "Prefabs/EntityViews/Item";
+  view->BindMode = simkit::ViewBindMode::Predicted;
+  prototype->Components.push_back(view);
+  simkit::AssetDB::Builder builder;
+  builder.Add(prototype, "test");
+  return builder.Build();
+}
 
 TEST(EntityViewsTest, APredictedViewFollowsTheRollback) {
   // Slot 1 holds Fire for ticks 1..10, then lets go; peer 0 hears it 6 ticks late and predicts the
@@ -151,7 +167,8 @@ TEST(EntityViewsTest, APredictedViewFollowsTheRollback) {
   Sim::MatchFactory factory(settings, [](auto& systems) {
     systems.push_back(std::make_unique<sessiontest::Mover>(2));
     systems.push_back(std::make_unique<Marker>());
-  }, Content());
+  });
+  const auto assets = MarkerAssets();
   simkit::MemoryNetwork network(99, {6, 0, 0, 0, 0});
   std::vector<simkit::InputTransport*> transports = {&network.Join(1), &network.Join(2)};
   std::vector<simkit::MatchFactory::Match> matches;
@@ -160,6 +177,7 @@ TEST(EntityViewsTest, APredictedViewFollowsTheRollback) {
     auto made = factory.Create(sessiontest::SoloConfig());
     ASSERT_TRUE(made) << made.Error();
     matches.push_back(std::move(made).Value());
+    matches.back().Context->Assets = assets;
     simkit::SessionConfig config;
     config.Mode = simkit::SessionMode::Multiplayer;
     config.PlayerCount = 2;
