@@ -15,10 +15,12 @@
 #include "client/match/Marker.h"
 #include "client/match/OverHeadUI.h"
 #include "client/match/RootingGauge.h"
+#include "client/shell/Extensions.h"
 #include "client/shell/InstanceManager.h"
 #include "client/shell/SystemTemplates.h"
 #include "client/shell/SuperObject.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -224,6 +226,30 @@ TEST_F(HudWidgetsTest, TheMarkerShowsABadgePerLevelAboveZero) {
   marker->SetAlpha(0.4f);
   EXPECT_EQ(marker->Shadow->Color, (engine::Color{1, 1, 1, 0.4f}));
   EXPECT_EQ(marker->RobotPowerMarker->Color, (engine::Color{1, 1, 1, 0.4f}));
+}
+
+TEST_F(HudWidgetsTest, TheBarSitsAtTheScreenPointOfWhatItFollowsAfterEveryFrame) {
+  engine::GameObject* eye = app.CreateObject("Camera");
+  eye->AddComponent<render::Camera>()->MainCamera = true;
+  eye->SetPosition({0, 30, -10});
+  eye->SetEulerAngles({70, 0, 0});
+  engine::GameObject* followed = app.CreateObject("Character");
+  followed->SetPosition({3, 0, 5});
+  OverHeadUI* bar = Take<OverHeadUI>();
+  ASSERT_NE(bar, nullptr);
+  bar->Initialize(followed, {0, 0, 4.5f});
+  Frames(1, 0.1);
+  const ui::Vector2 expected =
+      EngineUIExtensions::GetLocalPositionFromWorldPosition(*canvas->GetComponent<ui::Canvas>(), {3, 0, 9.5f});
+  EXPECT_EQ(bar->GetComponent<ui::RectTransform>()->LocalPosition(), expected);
+  EXPECT_NE(expected, (ui::Vector2{0, 0}));
+  followed->SetPosition({-4, 0, 1});
+  Frames(1, 0.1);
+  EXPECT_EQ(bar->GetComponent<ui::RectTransform>()->LocalPosition(),
+            EngineUIExtensions::GetLocalPositionFromWorldPosition(*canvas->GetComponent<ui::Canvas>(), {-4, 0, 5.5f}));
+  EXPECT_FLOAT_EQ(bar->CanvasGroup->Alpha, 1);
+  bar->SetVisible(false);
+  EXPECT_FLOAT_EQ(bar->CanvasGroup->Alpha, 0);
 }
 
 }  // namespace
