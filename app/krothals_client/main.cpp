@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/ToolInput.h"
+#include "client/lobby/LobbyScenes.h"
 #include "client/match/MatchContent.h"
 #include "client/match/MatchScenes.h"
 #include "client/server/ClientStartup.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   Krothals::AddTableResources(app.Resources());
   Krothals::SetUpClient(app);
   Krothals::SetUpMatch(app);
+  Krothals::SetUpLobby(app);
   app.Scenes().LoadScene(Krothals::kIntroScene);
 
   using Clock = std::chrono::steady_clock;

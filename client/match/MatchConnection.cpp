@@ -1,6 +1,8 @@
 #include "MatchConnection.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <utility>
 
 #include "LocalGameStarter.h"
@@ -88,6 +90,7 @@ int32_t MatchConnection::CurrentRemainTime() const {
 void MatchConnection::Join(std::function<void(bool)> callback) {
   if (handler) handler->Cancel();
   // The previous client goes, and its room with it.
+  if (core) core->Cancel();
   core.reset();
   const Sim::RankClass rankClass = Utilities::GetRankClass();
   maxAICount = MatchConnectionCore::MaxAICountOf(rankClass);
@@ -155,8 +158,8 @@ engine::Routine MatchConnection::processJoin(engine::Ref<MatchConnection> self, 
   if (!self || !self->core) co_return;
   const std::string scene = self->core->StartedRoom().Get<std::string>(RoomProtocol::Map);
   co_await app.Scenes().LoadSceneAsync(scene, engine::LoadSceneMode::Additive);
-  // The loading scene stays at least its tip time. (A plain loop: a condition capturing a Ref in a
-  // co_await expression is destroyed twice by g++ 12.)
+  // The loading scene stays at least its tip time. A plain loop rather than a WaitUntil: a
+  // condition capturing this Ref, awaited here, released the manager's life count once too often.
   while (self && self->tipTime > 0) co_await engine::WaitNextFrame();
   if (!self || !self->core) co_return;
   if (engine::Scene* map = app.Scenes().GetSceneByName(scene)) app.Scenes().SetActiveScene(*map);
@@ -221,7 +224,13 @@ engine::Routine MatchConnection::unloadLoading(engine::Ref<MatchConnection> self
 void MatchConnection::Update() {
   if (core) core->Service();
   const double dt = GetApp().Time().UnscaledDeltaTime();
-  for (const auto& runner : simkit::Runner::All()) runner->Update(dt);
+  // A copy: what a runner delivers may shut runners down.
+  std::vector<simkit::Runner*> runners;
+  for (const auto& runner : simkit::Runner::All()) runners.push_back(runner.get());
+  for (simkit::Runner* runner : runners) {
+    const auto& live = simkit::Runner::All();
+    if (std::any_of(live.begin(), live.end(), [runner](const auto& r) { return r.get() == runner; })) runner->Update(dt);
+  }
   if (roomStarted && core && core->ConnectionLost()) connectionLost();
 }
 

@@ -11,6 +11,7 @@
 
 #include "Color.h"
 #include "Rect.h"
+#include "Vector2.h"
 #include "VertexHelper.h"
 #include "platform/engine/Behaviour.h"
 
@@ -32,6 +33,9 @@ class Graphic : public engine::Behaviour {
   const VertexHelper& Mesh();
   // How many times the mesh was built.
   int32_t MeshBuilds() const { return builds_; }
+  // Whether a point inside the graphic's rectangle (`rect`, both in the canvas's units) takes the
+  // pointer; all of it by default.
+  virtual bool IsRaycastLocationValid(Vector2 /*point*/, const Rect& /*rect*/) const { return true; }
 
  protected:
   Graphic() = default;
