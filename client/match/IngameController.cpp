@@ -434,13 +434,19 @@ void IngameController::SendRawEvent(uint8_t eventId, rooms::Value data) {
 
 void IngameController::InitializeRawEvent() {
   FinalizeRawEvent();
-  rawEventClient = realtimeClient();
-  if (rawEventClient) rawEventClient->AddListener(*this);
+  MatchConnection* connection = MatchConnection::Instance();
+  rawEventClient = connection ? connection->RealtimeClient() : nullptr;
+  if (!rawEventClient) return;
+  rawEventConnection = connection;
+  rawEventClient->AddListener(*this);
 }
 
 void IngameController::FinalizeRawEvent() {
-  if (rawEventClient && rawEventClient == realtimeClient()) rawEventClient->RemoveListener(*this);
+  // Only a client the connection still holds is alive; the connection is not built again here.
+  MatchConnection* connection = rawEventConnection.Get();
+  if (rawEventClient && connection && connection->RealtimeClient() == rawEventClient) rawEventClient->RemoveListener(*this);
   rawEventClient = nullptr;
+  rawEventConnection.Reset();
 }
 
 void IngameController::RealtimeClient_EventReceived(const rooms::RoomEvent& event) {

@@ -34,6 +34,8 @@
 
 namespace Krothals {
 
+class MatchConnection;
+
 class IngameController : public SceneInstanceBehaviour<IngameController>, private rooms::ClientListener {
  public:
   enum class UIState : int32_t { Playing = 0, WaitingResult = 1, Result = 2, Spectating = 3, WaitingReward = 4, Reward = 5 };
@@ -132,6 +134,7 @@ class IngameController : public SceneInstanceBehaviour<IngameController>, privat
   std::optional<simkit::Runner::CallbackId> gameStarted;
   std::vector<simkit::EventDispatcher::SubscriptionId> subscriptions;
   rooms::Client* rawEventClient = nullptr;
+  engine::Ref<MatchConnection> rawEventConnection;
   engine::Ref<PopupBase> pausePopup;
 };
 
