@@ -99,8 +99,8 @@ struct HubCore final : RoomSink {
     Push(e, due, std::move(d));
   }
 
-  void Reliable(PeerId to, const RoomReport& report) override {
-    SendReliable(clients.at(to), std::visit([](const auto& r) { return Delivery{r}; }, report));
+  void Reliable(std::span<const PeerId> to, const RoomReport& report) override {
+    for (PeerId id : to) SendReliable(clients.at(id), std::visit([](const auto& r) { return Delivery{r}; }, report));
   }
   void Unreliable(PeerId to, uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes) override {
     ClientEntry& e = clients.at(to);

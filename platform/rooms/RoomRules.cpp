@@ -1,6 +1,7 @@
 #include "RoomRules.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace rooms {
@@ -50,8 +51,13 @@ RoomRecord* RoomRules::roomOf(PeerId peer, int32_t* actor) {
 }
 
 void RoomRules::broadcast(const RoomRecord& room, const RoomReport& report) {
-  for (const auto& [actor, peer] : room.Members) sink_.Reliable(peer, report);
+  std::array<PeerId, 256> to;  // a room holds at most 255 players
+  size_t n = 0;
+  for (const auto& [actor, peer] : room.Members) to[n++] = peer;
+  sink_.Reliable(std::span<const PeerId>(to.data(), n), report);
 }
+
+void RoomRules::tell(PeerId peer, const RoomReport& report) { sink_.Reliable(std::span<const PeerId>(&peer, 1), report); }
 
 bool RoomRules::matches(const Room& room, const PropertyTable& expected) {
   if (!room.IsOpen || !room.IsVisible || room.PlayerCount() >= room.MaxPlayers) return false;
@@ -73,7 +79,7 @@ Verdict RoomRules::JoinRandom(PeerId peer, const PropertyTable& expected) {
     }
   }
   if (found == nullptr) {
-    sink_.Reliable(peer, JoinFailed{false, "no open room matches"});
+    tell(peer, JoinFailed{false, "no open room matches"});
     return Verdict::Done;
   }
   Player joiner{found->NextActorNumber, {}};
@@ -89,11 +95,11 @@ Verdict RoomRules::Create(PeerId peer, const RoomOptions& options) {
       if (!RoomValueTypeUsed(value)) return Verdict::Breach;
   }
   if (options.MaxPlayers < 1 || options.MaxPlayers > limits_.MaxPlayers) {
-    sink_.Reliable(peer, JoinFailed{true, "max players must be 1 to " + std::to_string(limits_.MaxPlayers)});
+    tell(peer, JoinFailed{true, "max players must be 1 to " + std::to_string(limits_.MaxPlayers)});
     return Verdict::Done;
   }
   if (limits_.MaxRooms > 0 && RoomCount() >= limits_.MaxRooms) {
-    sink_.Reliable(peer, JoinFailed{true, "no room for another room"});
+    tell(peer, JoinFailed{true, "no room for another room"});
     return Verdict::Done;
   }
   const uint64_t id = nextRoomId_++;
@@ -114,7 +120,7 @@ void RoomRules::enter(PeerId peer, RoomRecord& room, bool created) {
   room.Members[joiner.ActorNumber] = peer;
   room.PeakPlayers = std::max(room.PeakPlayers, room.State.PlayerCount());
   where_[peer] = Place{room.Id, joiner.ActorNumber};
-  sink_.Reliable(peer, JoinOutcome{created, room.Id, room.State, joiner.ActorNumber});
+  tell(peer, JoinOutcome{created, room.Id, room.State, joiner.ActorNumber});
 }
 
 bool RoomRules::Leave(PeerId peer) {
@@ -156,13 +162,18 @@ Verdict RoomRules::SetPlayerProperties(PeerId peer, int32_t actorNumber, const P
   if (limits_.Strict) {
     if (!allowed) return Verdict::Breach;
     for (const auto& [key, value] : changes)
-      if (!PlayerValueTypeUsed(value)) return Verdict::Breach;
+      if (!PlayerValueTypeUsed(value) || key.size() > MaxPlayerKeyBytes) return Verdict::Breach;
   } else if (!allowed) {
     return Verdict::Dropped;
   }
   auto it = std::find_if(room->State.Players.begin(), room->State.Players.end(),
                          [&](const Player& p) { return p.ActorNumber == actorNumber; });
   if (it == room->State.Players.end()) return Verdict::Dropped;  // left meanwhile
+  if (limits_.Strict) {
+    PropertyTable merged = it->Properties;
+    merged.Merge(changes);
+    if (merged.Size() > MaxPlayerKeys) return Verdict::Breach;
+  }
   it->Properties.Merge(changes);
   broadcast(*room, PlayerPropertiesChanged{actorNumber, changes});
   return Verdict::Done;

@@ -15,7 +15,6 @@
 // later writes are dropped without an echo. A request against these limits is a Breach; the owner
 // decides what happens to the peer (the relay closes it).
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -77,8 +76,8 @@ struct RoomRecord {
 class RoomSink {
  public:
   virtual ~RoomSink() = default;
-  // Reliable: every report to one peer must reach it in the order of these calls.
-  virtual void Reliable(PeerId to, const RoomReport& report) = 0;
+  // Reliable, to each of `to`: every report to one peer must reach it in the order of these calls.
+  virtual void Reliable(std::span<const PeerId> to, const RoomReport& report) = 0;
   // Unreliable: may be dropped, delayed or doubled. `roomId` lets the receiver drop one that
   // arrives after it left that room.
   virtual void Unreliable(PeerId to, uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes) = 0;
@@ -92,6 +91,10 @@ struct RoomLimits {
   int32_t MaxRooms = 0;      // rooms that may exist at once; 0: no limit
   bool Strict = false;       // the relay's limits on what players write (see above)
 };
+
+// Strict: a player's properties stay small, so that a full room's snapshot fits one message.
+constexpr size_t MaxPlayerKeys = 8;
+constexpr size_t MaxPlayerKeyBytes = 16;
 
 enum class Verdict {
   Done,     // taken (and reported)
@@ -141,6 +144,7 @@ class RoomRules {
   RoomRecord* roomOf(PeerId peer, int32_t* actor = nullptr);
   void broadcast(const RoomRecord& room, const RoomReport& report);
   void enter(PeerId peer, RoomRecord& room, bool created);
+  void tell(PeerId peer, const RoomReport& report);
   static bool matches(const Room& room, const PropertyTable& expected);
 
   RoomSink& sink_;
