@@ -324,47 +324,48 @@ struct BadInputRoom {
 TEST(RelayRoomsTest, BadInputClosesTheOffenderOnly) {
   struct Case {
     const char* name;
+    const char* reason;  // a part of the relay's reason for closing
     bool inRoom;
     std::function<void(BadInputRoom&)> offend;
   };
   auto truncated = Encoded(wire::PlayerPropsRequest{3, {{"PositionX", 1.0f}}});
   truncated.pop_back();
   const std::vector<Case> cases = {
-      {"oversized", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>(wire::MaxRequestBytes + 1, wire::op::Ping)); }},
-      {"oversized unreliable", true,
+      {"oversized", "size limit", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>(wire::MaxRequestBytes + 1, wire::op::Ping)); }},
+      {"oversized unreliable", "size limit", true,
        [](BadInputRoom& r) {
          std::vector<uint8_t> m;
          wire::EncodeUnreliable(0, std::vector<uint8_t>(wire::MaxRequestBytes, 1), m);
          r.raw.Send(m, wire::UnreliableChannel);
        }},
-      {"truncated", true, [=](BadInputRoom& r) { r.raw.Send(truncated); }},
-      {"trailing bytes", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>{wire::op::Ping, 0}); }},
-      {"unknown op", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>{200}); }},
-      {"wrong property type", true, [](BadInputRoom& r) { r.raw.Send(wire::PlayerPropsRequest{3, {{"PositionX", true}}}); }},
-      {"too many player keys", true,
+      {"truncated", "malformed", true, [=](BadInputRoom& r) { r.raw.Send(truncated); }},
+      {"trailing bytes", "malformed", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>{wire::op::Ping, 0}); }},
+      {"unknown op", "malformed", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>{200}); }},
+      {"wrong property type", "type", true, [](BadInputRoom& r) { r.raw.Send(wire::PlayerPropsRequest{3, {{"PositionX", true}}}); }},
+      {"too many player keys", "properties", true,
        [](BadInputRoom& r) {
          PropertyTable t;
          for (int i = 0; i < 9; ++i) t.Set("k" + std::to_string(i), i);
          r.raw.Send(wire::PlayerPropsRequest{3, t});
        }},
-      {"wrong token", false, [](BadInputRoom& r) { r.raw.Send(wire::Hello{wire::Version, "s3cret-relay-tokem"}); }},
-      {"no token first", false, [](BadInputRoom& r) { r.raw.Send(wire::JoinRandomRequest{kSenior}); }},
-      {"late token", false,
+      {"wrong token", "wrong token", false, [](BadInputRoom& r) { r.raw.Send(wire::Hello{wire::Version, "s3cret-relay-tokem"}); }},
+      {"no token first", "first message", false, [](BadInputRoom& r) { r.raw.Send(wire::JoinRandomRequest{kSenior}); }},
+      {"late token", "no token in time", false,
        [](BadInputRoom& r) {
          r.fixture.clock += 5.5;  // the token window is 5 s
          r.Round();
          r.raw.Send(wire::Hello{wire::Version, relaytest::kToken});
        }},
-      {"rate flood", true,
+      {"rate flood", "rate limit", true,
        [](BadInputRoom& r) {
          for (int i = 0; i < 6000; ++i) r.raw.Send(wire::Ping{});
        }},
-      {"another player's properties", true, [](BadInputRoom& r) { r.raw.Send(wire::PlayerPropsRequest{2, {{"PositionIndex", 1}}}); }},
-      {"non-master room write", true, [](BadInputRoom& r) { r.raw.Send(wire::RoomPropsRequest{{{"RemainTick", 1}}}); }},
-      {"non-master closes the room", true, [](BadInputRoom& r) { r.raw.Send(wire::RoomOpenRequest{false}); }},
-      {"unknown event code", true, [](BadInputRoom& r) { r.raw.Send(wire::EventRequest{7, int32_t{1}}); }},
-      {"event payload of another type", true, [](BadInputRoom& r) { r.raw.Send(wire::EventRequest{200, int32_t{1}}); }},
-      {"second create", true, [](BadInputRoom& r) { r.raw.Send(wire::CreateRequest{SeniorRoom()}); }},
+      {"another player's properties", "another player", true, [](BadInputRoom& r) { r.raw.Send(wire::PlayerPropsRequest{2, {{"PositionIndex", 1}}}); }},
+      {"non-master room write", "master", true, [](BadInputRoom& r) { r.raw.Send(wire::RoomPropsRequest{{{"RemainTick", 1}}}); }},
+      {"non-master closes the room", "open flag", true, [](BadInputRoom& r) { r.raw.Send(wire::RoomOpenRequest{false}); }},
+      {"unknown event code", "event code", true, [](BadInputRoom& r) { r.raw.Send(wire::EventRequest{7, int32_t{1}}); }},
+      {"event payload of another type", "payload", true, [](BadInputRoom& r) { r.raw.Send(wire::EventRequest{200, int32_t{1}}); }},
+      {"second create", "create while in a room", true, [](BadInputRoom& r) { r.raw.Send(wire::CreateRequest{SeniorRoom()}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,7 +374,7 @@ TEST(RelayRoomsTest, BadInputClosesTheOffenderOnly) {
     c.offend(r);
     EXPECT_TRUE(r.Until([&] { return r.raw.gone; })) << "the offender stays connected";
     EXPECT_EQ(r.fixture.server->Statistics().Closed, 1u);
-    std::printf("  %-32s closed: %s\n", c.name, r.fixture.server->LastCloseReason().c_str());
+    EXPECT_NE(r.fixture.server->LastCloseReason().find(c.reason), std::string::npos) << r.fixture.server->LastCloseReason();
     // The room goes on: both honest players are in it, alone, and still hear each other.
     ASSERT_TRUE(r.Until([&] { return r.a->CurrentRoom()->PlayerCount() == 2 && r.b->CurrentRoom()->PlayerCount() == 2; }));
     r.ha.log.clear();
