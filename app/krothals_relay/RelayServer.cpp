@@ -115,6 +115,8 @@ void RelayServer::connected(ENetPeer* peer) {
   peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(p->Id));
   // The relay's own time-out decides about silent peers; ENet's only ends dead connections.
   enet_peer_timeout(peer, 0, 5000, 15000);
+  // Forwarded unreliable messages are never dropped by ENet's throttle (see NetClient).
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
   peers_[p->Id] = p;
 }
 

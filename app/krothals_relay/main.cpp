@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return Fail(e.what());
   }
+  // A range check lets NaN through.
+  if (!(config.PeerTimeout >= 0.1 && config.PeerTimeout <= 600.0)) return Fail("--peer-timeout: 0.1 to 600 seconds");
   if (!tokenFile.empty() && insecure) return Fail("--token-file and --insecure-dev: give one");
   if (tokenFile.empty() && !insecure) return Fail("--token-file is needed (or --insecure-dev for development)");
   if (!tokenFile.empty()) {

@@ -73,6 +73,7 @@ bool NetClient::Connect(const ConnectSettings&) {
   peer_ = enet_host_connect(host_, &address, wire::ChannelCount, 0);
   if (peer_ == nullptr) return failLater("cannot start the connection");
   enet_peer_timeout(peer_, 0, kPeerTimeoutMinMs, kPeerTimeoutMaxMs);
+
   enet_host_flush(host_);
   lastSend_ = Clock::now();
   return true;
@@ -215,6 +216,9 @@ void NetClient::arrived(Arrival& a) {
   switch (a.What) {
     case Arrival::Connected: {
       transportUp_ = true;
+      // ENet's throttle drops unreliable packets when round trips vary; the session's inputs are
+      // small and each one lost costs a re-simulation, so nothing is dropped on purpose.
+      enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
       wire::Encode(wire::Request{wire::Hello{wire::Version, token_}}, scratch_);
       sendBytes(scratch_, wire::ReliableChannel);
       return;
