@@ -1,16 +1,22 @@
 // The relay under full rooms: 50 rooms of 18 rooms::NetClients on loopback, each player sending
-// the session's traffic (one input message of 120 bytes to each of the 17 others) every frame at
-// 60 frames a second for 30 s. The relay runs on a thread of its own; the players on four more.
+// the session's traffic (one 120-byte input message to each of the 17 others) every frame at 60
+// frames a second for 30 s. The relay runs on a thread of its own, as krothals-relay runs it.
 //
-//   cpu_pct_per_room   the relay thread's CPU time over the run, per room, in % of one core
-//   latency_p50_us     sender's send call to the receiver's listener call, median
-//   latency_p99_us     the same, 99th percentile
-//   delivered_pct      share of the messages sent that arrived
+// The players of each room are serviced on two kinds of thread: actors 1 and 2 of every room (the
+// probes, 100 clients) on one thread that is never behind, the 16 others on four more that carry
+// the bulk of the load. Latency is measured probe to probe (actor 1 to 2 and 2 to 1 of each room,
+// under the whole load), so that it shows the relay's forwarding and the loopback, not a loaded
+// client thread's backlog; the all-pairs figure is reported beside it.
 //
-// The latency includes the receiving thread's sweep over its clients (a few hundred services), so
-// it bounds the relay's own forwarding delay from above. --benchmark_min_time below 1 (the CI
-// smoke run) shortens the run to 10 rooms for 1 s.
+//   cpu_pct_per_room    the relay thread's CPU time over the run, per room, in % of one core
+//   latency_p50_us      probe to probe: the send call to the receiver's listener call, median
+//   latency_p99_us      the same, 99th percentile
+//   all_p50_us, all_p99_us   every message, the bulk threads' delays included
+//   delivered_pct       share of the messages sent that arrived
+//
+// --benchmark_min_time below 1 (the CI smoke run) shortens the run to 10 rooms for 1 s.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 int gRooms = 50;
 double gSeconds = 30.0;
 constexpr int kPlayers = 18;
-constexpr int kClientThreads = 4;
+constexpr int kBulkThreads = 4;
 constexpr size_t kMessageBytes = 120;
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -72,77 +78,35 @@ struct Histogram {
 
 struct Player final : rooms::ClientListener {
   std::unique_ptr<rooms::NetClient> Client;
-  Histogram* Latency = nullptr;
+  bool Probe = false;
   bool Measuring = false;
-  void OnUnreliableMessage(int32_t, std::span<const uint8_t> bytes) override {
+  Histogram All;
+  Histogram ProbeToProbe;
+  void OnUnreliableMessage(int32_t sender, std::span<const uint8_t> bytes) override {
     if (!Measuring || bytes.size() < 8) return;
     int64_t sent = 0;
     std::memcpy(&sent, bytes.data(), 8);
-    Latency->Add(NowNs() - sent);
+    const int64_t ns = NowNs() - sent;
+    All.Add(ns);
+    if (Probe && sender <= 2) ProbeToProbe.Add(ns);
   }
 };
 
-// One client thread: its rooms, set up, then played frame by frame until `end`.
+// One client thread: plays its players frame by frame from `go` until the clock reaches `endNs`.
 struct PlayerThread {
-  std::vector<std::unique_ptr<Player>> Players;  // kPlayers per room, room after room
-  Histogram Latency;
+  std::vector<Player*> Players;
   uint64_t Sent = 0;
-  std::atomic<bool> Ready{false};
-  bool Failed = false;
 
-  // Plays from `go` until the steady clock reaches `endNs`.
-  void Run(const std::string& address, const std::string& tokenFile, int rooms, const std::atomic<bool>& go,
-           const std::atomic<int64_t>& endNs) {
-    for (int i = 0; i < rooms * kPlayers; ++i) {
-      auto p = std::make_unique<Player>();
-      p->Client = std::make_unique<rooms::NetClient>(rooms::NetClientSettings{address, tokenFile});
-      p->Latency = &Latency;
-      p->Client->AddListener(*p);
-      p->Client->Connect({});
-      Players.push_back(std::move(p));
-    }
-    auto serviceAll = [&] {
-      for (auto& p : Players) p->Client->Service();
-    };
-    auto until = [&](auto done) {
-      const auto limit = Clock::now() + std::chrono::seconds(30);
-      while (!done()) {
-        if (Clock::now() > limit) return false;
-        serviceAll();
-        std::this_thread::sleep_for(std::chrono::microseconds(0));
-      }
-      return true;
-    };
-    Failed = !until([&] {
-      return std::all_of(Players.begin(), Players.end(),
-                         [](auto& p) { return p->Client->State() == rooms::ClientState::ConnectedToMaster; });
-    });
-    // Each room's first player creates it (each its own rank class, so nobody strays into another
-    // thread's room), then the others join one by one.
-    for (int r = 0; r < rooms && !Failed; ++r) {
-      const int32_t key = static_cast<int32_t>(reinterpret_cast<uintptr_t>(this) % 100000) * 100 + r;
-      rooms::Client& first = *Players[static_cast<size_t>(r * kPlayers)]->Client;
-      first.CreateRoom({kPlayers, {{"Status", 1}, {"RankClass", key}}, {"Status", "RankClass"}});
-      Failed = !until([&] { return first.InRoom(); });
-      for (int i = 1; i < kPlayers && !Failed; ++i) {
-        rooms::Client& c = *Players[static_cast<size_t>(r * kPlayers + i)]->Client;
-        c.JoinRandomRoom({{"Status", 1}, {"RankClass", key}});
-        Failed = !until([&] { return c.InRoom(); });
-      }
-    }
-    Ready = true;
-    while (!go) {
-      serviceAll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    for (auto& p : Players) p->Measuring = true;
+  void Run(const std::atomic<bool>& go, const std::atomic<int64_t>& endNs) {
+    while (!go) std::this_thread::yield();
+    for (Player* p : Players) p->Measuring = true;
     std::array<uint8_t, kMessageBytes> payload{};
     auto nextFrame = Clock::now();
     const int64_t end = endNs;
     while (NowNs() < end) {
       if (Clock::now() >= nextFrame) {
         nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
-        for (auto& p : Players) {
+        for (Player* p : Players) {
           const rooms::Room* room = p->Client->CurrentRoom();
           if (room == nullptr) continue;
           for (const rooms::Player& other : room->Players) {
@@ -153,9 +117,9 @@ struct PlayerThread {
           }
         }
       }
-      serviceAll();
+      for (Player* p : Players) p->Client->Service();
     }
-    for (auto& p : Players) p->Measuring = false;
+    for (Player* p : Players) p->Measuring = false;
   }
 };
 
@@ -181,41 +145,74 @@ void BM_RelayFullRooms(benchmark::State& state) {
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
 
     std::atomic<bool> stop{false}, go{false};
-    std::atomic<double> relayCpu{0};
-    std::atomic<uint64_t> forwarded{0};
+    double relayCpu = 0;
+    uint64_t forwarded = 0, datagramsIn = 0, datagramsOut = 0;
     std::thread relayThread([&] {
       pthread_setname_np(pthread_self(), "relay");
       double cpuAtGo = -1;
+      uint64_t forwardedAtGo = 0, inAtGo = 0, outAtGo = 0;
       while (!stop) {
         if (go && cpuAtGo < 0) {
           cpuAtGo = ThreadCpuSeconds();
-          forwarded = server.Statistics().Forwarded;
+          const auto at = server.Statistics();
+          forwardedAtGo = at.Forwarded;
+          inAtGo = at.DatagramsIn;
+          outAtGo = at.DatagramsOut;
         }
-        const auto t0 = Clock::now();
-        server.Poll(1);
-        std::this_thread::sleep_until(t0 + std::chrono::microseconds(0));
+        server.Poll(5);  // as krothals-relay polls
       }
       relayCpu = ThreadCpuSeconds() - cpuAtGo;
-      forwarded = server.Statistics().Forwarded - forwarded;
+      const auto at = server.Statistics();
+      forwarded = at.Forwarded - forwardedAtGo;
+      datagramsIn = at.DatagramsIn - inAtGo;
+      datagramsOut = at.DatagramsOut - outAtGo;
     });
 
-    std::atomic<int64_t> endNs{0};
-    std::vector<std::unique_ptr<PlayerThread>> players;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kClientThreads; ++t) players.push_back(std::make_unique<PlayerThread>());
-    for (int t = 0; t < kClientThreads; ++t) {
-      const int rooms = gRooms / kClientThreads + (t < gRooms % kClientThreads ? 1 : 0);
-      PlayerThread* me = players[static_cast<size_t>(t)].get();
-      threads.emplace_back([&, me, rooms] { me->Run(address, tokenPath, rooms, go, endNs); });
+    // Set-up on this thread: everyone connects, then each room fills in actor order.
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < gRooms * kPlayers; ++i) {
+      auto p = std::make_unique<Player>();
+      p->Client = std::make_unique<rooms::NetClient>(rooms::NetClientSettings{address, tokenPath});
+      p->Client->AddListener(*p);
+      p->Client->Connect({});
+      p->Probe = i % kPlayers < 2;
+      players.push_back(std::move(p));
     }
-    // Starts when every room is full.
-    while (!std::all_of(players.begin(), players.end(), [](auto& p) { return p->Ready.load(); }))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool setUp = std::none_of(players.begin(), players.end(), [](auto& p) { return p->Failed; }) &&
-                       server.Statistics().Rooms == gRooms;
-    endNs = NowNs() + static_cast<int64_t>(gSeconds * 1e9);
+    auto until = [&](auto done) {
+      const auto limit = Clock::now() + std::chrono::seconds(60);
+      while (!done()) {
+        if (Clock::now() > limit) return false;
+        for (auto& p : players) p->Client->Service();
+      }
+      return true;
+    };
+    bool setUp = until([&] {
+      return std::all_of(players.begin(), players.end(),
+                         [](auto& p) { return p->Client->State() == rooms::ClientState::ConnectedToMaster; });
+    });
+    for (int r = 0; r < gRooms && setUp; ++r) {
+      for (int i = 0; i < kPlayers && setUp; ++i) {
+        rooms::Client& c = *players[static_cast<size_t>(r * kPlayers + i)]->Client;
+        const rooms::PropertyTable key{{"Status", 1}, {"RankClass", r}};
+        if (i == 0)
+          c.CreateRoom({kPlayers, key, {"Status", "RankClass"}});
+        else
+          c.JoinRandomRoom(key);
+        setUp = until([&] { return c.InRoom(); });
+      }
+    }
+    setUp = setUp && server.Statistics().Rooms == gRooms;
+
+    std::vector<PlayerThread> threads(1 + kBulkThreads);
+    for (size_t i = 0; i < players.size(); ++i) {
+      const size_t t = players[i]->Probe ? 0 : 1 + (i % kBulkThreads);
+      threads[t].Players.push_back(players[i].get());
+    }
+    std::atomic<int64_t> endNs{NowNs() + static_cast<int64_t>(gSeconds * 1e9)};
+    std::vector<std::thread> running;
+    for (PlayerThread& t : threads) running.emplace_back([&t, &go, &endNs] { t.Run(go, endNs); });
     go = true;
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : running) t.join();
     stop = true;
     relayThread.join();
     std::remove(tokenPath);
@@ -223,20 +220,26 @@ void BM_RelayFullRooms(benchmark::State& state) {
       state.SkipWithError("the rooms did not fill");
       return;
     }
-    Histogram latency;
+    Histogram all, probes;
     uint64_t sent = 0;
     for (auto& p : players) {
-      latency.Merge(p->Latency);
-      sent += p->Sent;
+      all.Merge(p->All);
+      probes.Merge(p->ProbeToProbe);
     }
+    for (PlayerThread& t : threads) sent += t.Sent;
     state.SetIterationTime(gSeconds);
     state.counters["rooms"] = gRooms;
     state.counters["cpu_pct_per_room"] = 100.0 * relayCpu / gSeconds / gRooms;
     state.counters["relay_cpu_pct"] = 100.0 * relayCpu / gSeconds;
+    state.counters["sent_per_s"] = static_cast<double>(sent) / gSeconds;
     state.counters["forwarded_per_s"] = static_cast<double>(forwarded) / gSeconds;
-    state.counters["latency_p50_us"] = latency.PercentileUs(0.5);
-    state.counters["latency_p99_us"] = latency.PercentileUs(0.99);
-    state.counters["delivered_pct"] = sent == 0 ? 0.0 : 100.0 * static_cast<double>(latency.Count) / static_cast<double>(sent);
+    state.counters["datagrams_in_per_s"] = static_cast<double>(datagramsIn) / gSeconds;
+    state.counters["datagrams_out_per_s"] = static_cast<double>(datagramsOut) / gSeconds;
+    state.counters["delivered_pct"] = sent == 0 ? 0.0 : 100.0 * static_cast<double>(all.Count) / static_cast<double>(sent);
+    state.counters["latency_p50_us"] = probes.PercentileUs(0.5);
+    state.counters["latency_p99_us"] = probes.PercentileUs(0.99);
+    state.counters["all_p50_us"] = all.PercentileUs(0.5);
+    state.counters["all_p99_us"] = all.PercentileUs(0.99);
   }
 }
 BENCHMARK(BM_RelayFullRooms)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -34,6 +34,8 @@ namespace {
 
 // A closed peer that does not finish its disconnect within this many seconds is let go.
 constexpr double kClosingGrace = 3.0;
+constexpr int kSocketBufferBytes = 8 * 1024 * 1024;
+constexpr double kTimerInterval = 0.1;
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -70,6 +72,10 @@ bool RelayServer::Open(std::string& error) {
     error = fmt::format("cannot listen on {}:{}", config_.BindHost, config_.Port);
     return false;
   }
+  // Every player of every room sends at the start of its frame: the bursts need room in the
+  // socket's buffers (the system caps the size at its maximum).
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
   host_->maximumPacketSize = wire::MaxMessageBytes;
   host_->maximumWaitingData = MaxWaitingData;
   ENetAddress bound{};
@@ -216,6 +222,9 @@ void RelayServer::request(PeerState& p, const wire::Request& r) {
 
 void RelayServer::checkTimers() {
   const double t = now();
+  // Ten looks a second are enough for windows of seconds; a busy relay polls far more often.
+  if (t - lastTimerCheck_ < kTimerInterval && t >= lastTimerCheck_) return;
+  lastTimerCheck_ = t;
   std::vector<PeerState*> late, silent, stuck;
   for (auto& [id, p] : peers_) {
     if (p->Closing) {
@@ -316,6 +325,10 @@ RelayServer::Stats RelayServer::Statistics() const {
   Stats s = stats_;
   s.Rooms = rules_.RoomCount();
   s.Peers = static_cast<int32_t>(peers_.size());
+  if (host_ != nullptr) {
+    s.DatagramsIn = host_->totalReceivedPackets;
+    s.DatagramsOut = host_->totalSentPackets;
+  }
   return s;
 }
 

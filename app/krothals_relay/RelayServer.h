@@ -79,6 +79,8 @@ class RelayServer final : private rooms::RoomSink {
     uint64_t Messages = 0;  // taken from peers since the start
     uint64_t Forwarded = 0;
     uint64_t Closed = 0;    // peers closed for a breach, a late token or silence
+    uint64_t DatagramsIn = 0;   // UDP datagrams, as ENet counts them
+    uint64_t DatagramsOut = 0;
   };
   Stats Statistics() const;
   // Why the relay last closed a peer (tests, logs).
@@ -113,6 +115,7 @@ class RelayServer final : private rooms::RoomSink {
   std::vector<uint8_t> scratch_;
   Stats stats_;
   double lastStatus_ = 0;
+  double lastTimerCheck_ = -1e9;
   uint64_t messagesAtLastStatus_ = 0;
   std::string lastCloseReason_;
 };

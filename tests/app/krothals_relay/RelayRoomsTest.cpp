@@ -407,6 +407,14 @@ TEST(RelayRoomsTest, AfterStatusTwoTheRoomIsFinalAndTheMastersRepeatsCloseNothin
   EXPECT_EQ(r.fixture.server->Statistics().Closed, 0u);
   EXPECT_TRUE(r.a->InRoom());
   EXPECT_TRUE(r.b->InRoom());
+  // One line when the room opened, one when its last player left.
+  r.fixture.clock += 42;
+  r.a->LeaveRoom();
+  r.b->Disconnect();
+  EXPECT_TRUE(r.Until([&] { return r.fixture.roomLog.size() >= 2; }));
+  EXPECT_EQ(r.fixture.roomLog, (std::vector<std::string>{
+                                   R"({"event":"room_start","max_players":18,"room":"room-1"})",
+                                   R"({"event":"room_end","peak_players":2,"room":"room-1","seconds":42,"started":true})"}));
 }
 
 TEST(RelayRoomsTest, ConnectFailuresAreReportedNeverWaitedFor) {
