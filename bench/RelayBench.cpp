@@ -95,6 +95,7 @@ struct Player final : rooms::ClientListener {
 // One client thread: plays its players frame by frame from `go` until the clock reaches `endNs`.
 struct PlayerThread {
   std::vector<Player*> Players;
+  bool Probes = false;
   uint64_t Sent = 0;
 
   void Run(const std::atomic<bool>& go, const std::atomic<int64_t>& endNs) {
@@ -118,6 +119,8 @@ struct PlayerThread {
         }
       }
       for (Player* p : Players) p->Client->Service();
+      // The bulk threads leave the cores to the relay and the probes between their sweeps.
+      if (!Probes) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     for (Player* p : Players) p->Measuring = false;
   }
@@ -208,6 +211,7 @@ void BM_RelayFullRooms(benchmark::State& state) {
       const size_t t = players[i]->Probe ? 0 : 1 + (i % kBulkThreads);
       threads[t].Players.push_back(players[i].get());
     }
+    threads[0].Probes = true;
     std::atomic<int64_t> endNs{NowNs() + static_cast<int64_t>(gSeconds * 1e9)};
     std::vector<std::thread> running;
     for (PlayerThread& t : threads) running.emplace_back([&t, &go, &endNs] { t.Run(go, endNs); });

@@ -63,7 +63,8 @@ bool NetClient::Connect(const ConnectSettings&) {
   if (!wire::ParseHostPort(settings_.RelayAddress, hostName, port))
     return failLater("relay address is not HOST:PORT: " + settings_.RelayAddress);
   std::string error;
-  if (!wire::ReadTokenFile(settings_.TokenFile, token_, error)) return failLater(error);
+  token_.clear();  // no token file: a relay that checks tokens refuses the connection
+  if (!settings_.TokenFile.empty() && !wire::ReadTokenFile(settings_.TokenFile, token_, error)) return failLater(error);
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) return failLater("cannot resolve " + hostName);
   address.port = port;

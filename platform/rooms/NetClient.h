@@ -24,7 +24,8 @@ namespace rooms {
 
 struct NetClientSettings {
   std::string RelayAddress;      // "HOST:PORT"
-  std::string TokenFile;         // a file holding the relay's token (trailing white space ignored)
+  std::string TokenFile;         // a file holding the relay's token (trailing white space ignored);
+                                 // empty: no token (only a relay run with --insecure-dev takes it)
   double ConnectTimeout = 30.0;  // seconds from Connect to the relay's welcome
   double KeepAlive = 1.0;        // seconds without a send after which a ping goes out
 };

@@ -427,6 +427,7 @@ TEST(RelayRoomsTest, ConnectFailuresAreReportedNeverWaitedFor) {
   const std::vector<Case> cases = {
       {"wrong token", {fixture.Address(), wrongToken.Path}},
       {"missing token file", {fixture.Address(), "/nonexistent/token"}},
+      {"no token file", {fixture.Address(), ""}},
       {"token file is a directory", {fixture.Address(), "/tmp"}},
       {"not HOST:PORT", {"127.0.0.1", fixture.tokenFile.Path}},
       {"nobody listening", {"127.0.0.1:9", fixture.tokenFile.Path, 0.5}},
