@@ -332,7 +332,7 @@ def make_map1():
         sys.exit("Map1: the origin is not clear")
 
     write("Map1.json", {
-        "path": "Resources/DB/Map1", "type": "Map",
+        "path": "Resources/DB/Map1", "type": "Map", "Scene": "Map1",
         "WorldSizeX": MAP1_WORLD, "WorldSizeY": MAP1_WORLD, "GridSize": 8,
         "StaticColliders": colliders,
         "NavMeshes": [mesh.json("Main")],
@@ -493,7 +493,7 @@ def make_tutorial():
     assert extent < max(half_x, half_y)
 
     write("Map_Tutorial.json", {
-        "path": "Resources/DB/Map_Tutorial", "type": "Map",
+        "path": "Resources/DB/Map_Tutorial", "type": "Map", "Scene": "Tutorial",
         "WorldSizeX": 2 * half_x, "WorldSizeY": 2 * half_y, "GridSize": 8,
         "StaticColliders": colliders,
         "NavMeshes": [mesh.json("Main")],

@@ -1,6 +1,7 @@
-// krothals-client: the game client, headless. It makes the engine's App (with the key-value store
-// in the user's data folder) and steps it at 60 frames a second until the App asks to quit, the
-// process is told to stop (SIGINT, SIGTERM), or --frames have run.
+// krothals-client: the game client, headless. It loads the match content (--content), makes the
+// engine's App (with the key-value store in the user's data folder) and steps it at 60 frames a
+// second until the App asks to quit, the process is told to stop (SIGINT, SIGTERM), or --frames
+// have run.
 #include <CLI/CLI.hpp>
 
 #include <atomic>
@@ -10,8 +11,11 @@
 #include <cstdio>
 #include <stdexcept>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "client/match/MatchContent.h"
+#include "client/match/MatchScenes.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/TableResources.h"
 #include "platform/engine/App.h"
@@ -31,7 +35,9 @@ void RequestStop(int) { stopRequested = true; }
 int main(int argc, char** argv) {
   CLI::App cli{"The game client, headless."};
   int64_t frames = -1;
+  std::string contentDir = KROTHALS_CONTENT_DIR;
   cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--content", contentDir, "content folder (holding Resources/ and Settings/) to load the match from");
   CLI11_PARSE(cli, argc, argv);
 
   // A server address that would carry the session in the clear stops the client here, before
@@ -43,6 +49,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The match content is checked whole before the client starts; a fault stops it here.
+  if (auto loaded = Krothals::MatchContent::Load(contentDir); !loaded) {
+    std::fprintf(stderr, "krothals-client: %s\n", loaded.Error().c_str());
+    return 2;
+  }
+
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
 
@@ -51,6 +63,7 @@ int main(int argc, char** argv) {
   engine::App app(std::move(config));
   Krothals::AddTableResources(app.Resources());
   Krothals::SetUpClient(app);
+  Krothals::SetUpMatch(app);
   app.Scenes().LoadScene(Krothals::kIntroScene);
 
   using Clock = std::chrono::steady_clock;

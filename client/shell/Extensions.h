@@ -2,6 +2,7 @@
 // Small helpers over engine vectors and colours, UI events and positions, object trees and
 // sequences.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Vector3.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Canvas.h"
@@ -146,6 +148,16 @@ auto Random(const Range& sequence) {
   std::random_device entropy;
   const uint64_t seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
   return RandomOrder<T>(std::move(buffer), seed);
+}
+
+// The same, with the generator seeded from `source` (the engine's random source, or a test's).
+template <class Range>
+auto Random(const Range& sequence, engine::Random& source) {
+  using T = std::ranges::range_value_t<const Range>;
+  std::vector<T> buffer(std::ranges::begin(sequence), std::ranges::end(sequence));
+  const auto high = static_cast<uint32_t>(source.Range(INT32_MIN, INT32_MAX));
+  const auto low = static_cast<uint32_t>(source.Range(INT32_MIN, INT32_MAX));
+  return RandomOrder<T>(std::move(buffer), (static_cast<uint64_t>(high) << 32) ^ low);
 }
 
 }  // namespace SequenceExtensions

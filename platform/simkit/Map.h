@@ -28,6 +28,8 @@ struct MapEntity {
 class Map final : public Asset {
  public:
   std::vector<MapEntity> Entities;
+  // The client scene that shows this map; empty for a map no client scene shows.
+  std::string Scene;
 
   // Physics and navigation geometry (read by ReadMapGeometry, MapGeometry.h).
   // Full width and height of the world in units; the world is the rectangle

@@ -45,9 +45,10 @@ Result<Runner*> Runner::StartGame(RunnerStartParameters parameters, MatchFactory
   if (parameters.Mode == SessionMode::Multiplayer) {
     if (parameters.LocalPlayerCount != 1) return R::Fail("runner: a multiplayer peer has exactly one local player");
     if (!parameters.Transport) return R::Fail("runner: multiplayer needs a network client");
+    config.SlotActors = parameters.SlotActors;
     if (config.LocalSlots.empty()) {
-      // The local actor's place among the actors present.
-      std::vector<int32_t> actors = parameters.Transport->Peers();
+      // The local actor's place in the slot table, or among the actors present.
+      std::vector<int32_t> actors = parameters.SlotActors.empty() ? parameters.Transport->Peers() : parameters.SlotActors;
       const int32_t own = parameters.Transport->LocalActor();
       config.LocalSlots = {static_cast<int32_t>(std::count_if(actors.begin(), actors.end(), [own](int32_t a) { return a < own; }))};
     }

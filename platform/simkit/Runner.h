@@ -46,6 +46,9 @@ struct RunnerStartParameters {
   std::vector<int32_t> LocalSlots;
   std::optional<std::string> RunnerId;
   InputTransport* Transport = nullptr;  // multiplayer; not owned
+  // Multiplayer: the room's players when it closed, ascending (the same on every peer); empty:
+  // those present now. One gone by the start plays the zero record (SessionConfig::SlotActors).
+  std::vector<int32_t> SlotActors;
   const Replay* Playback = nullptr;     // replay mode; not owned
   bool RecordReplay = false;
   uint64_t ContentHash = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "Signal.h"
@@ -80,21 +81,31 @@ Result<std::unique_ptr<Session>> Session::Create(FrameContext& context, FrameFac
   switch (config.Mode) {
     case SessionMode::Multiplayer: {
       if (!config.Transport) return R::Fail("session: multiplayer needs a transport");
-      // The slot table: the actors present when the room closed, ascending, own slots 0..n-1.
-      std::vector<int32_t> actors = config.Transport->Peers();
-      actors.push_back(config.Transport->LocalActor());
-      std::sort(actors.begin(), actors.end());
-      if (std::adjacent_find(actors.begin(), actors.end()) != actors.end())
+      // The actors present now, ascending.
+      std::vector<int32_t> present = config.Transport->Peers();
+      present.push_back(config.Transport->LocalActor());
+      std::sort(present.begin(), present.end());
+      if (std::adjacent_find(present.begin(), present.end()) != present.end())
         return R::Fail("session: the room lists the local actor among its peers");
+      // The slot table: given, the room's players when it closed (the same on every peer), of whom
+      // some may have left since; otherwise the actors present now. Ascending; own slots 0..n-1.
+      std::vector<int32_t> actors = config.SlotActors.empty() ? present : config.SlotActors;
+      if (!config.SlotActors.empty()) {
+        if (std::adjacent_find(actors.begin(), actors.end(), std::greater_equal<int32_t>()) != actors.end())
+          return R::Fail("session: the slot table is not in ascending actor order");
+        for (int32_t actor : present)
+          if (!std::binary_search(actors.begin(), actors.end(), actor))
+            return R::Fail("session: the slot table disagrees with the room (actor " + std::to_string(actor) +
+                           " is not in it)");
+      }
       if (static_cast<int32_t>(actors.size()) != config.PlayerCount)
-        return R::Fail("session: player count " + std::to_string(config.PlayerCount) + " but the room holds " +
-                       std::to_string(actors.size()) + " players");
+        return R::Fail("session: player count " + std::to_string(config.PlayerCount) + " but the " +
+                       (config.SlotActors.empty() ? "room holds " : "slot table holds ") + std::to_string(actors.size()) +
+                       " players");
       const int32_t own = static_cast<int32_t>(std::find(actors.begin(), actors.end(), config.Transport->LocalActor()) -
                                                actors.begin());
       if (config.LocalSlots != std::vector<int32_t>{own})
         return R::Fail("session: the local slot must be " + std::to_string(own) + ", the local actor's place in the room");
-      if (!config.SlotActors.empty() && config.SlotActors != actors)
-        return R::Fail("session: the slot table disagrees with the room");
       if (config.PlayerCount > InputsMessage::MaxSlots * 8 || config.PlayerCount > 255)
         return R::Fail("session: too many players for the input messages");
       config.SlotActors = actors;
@@ -135,10 +146,19 @@ Session::Session(FrameContext& context, FrameFactory makeFrame, SessionGame& gam
     deliveredTick_.assign(Window, -1);
     ownChecksums_.resize(Window);
     sentAt_.assign(Window, 0);
-    for (int32_t actor : config_.SlotActors) {
+    // A player of the slot table who is gone by the start holds the zero record from tick 1 on
+    // every peer alike; nobody waits for its inputs or reports its leaving.
+    const std::vector<int32_t> present = config_.Transport->Peers();
+    for (size_t s = 0; s < slots_.size(); ++s) {
+      const int32_t actor = config_.SlotActors[s];
       if (actor == config_.Transport->LocalActor()) continue;
       PeerState p;
       p.Actor = actor;
+      if (std::find(present.begin(), present.end(), actor) == present.end()) {
+        p.Present = false;
+        slots_[s].Left = true;
+        slots_[s].LeftAfter = 0;
+      }
       peers_.push_back(std::move(p));
     }
     if (config_.KeptVerifiedSnapshots > 0) {

@@ -71,6 +71,8 @@ struct SessionConfig {
   // Multiplayer: the local actor's slot from the slot table.
   std::vector<int32_t> LocalSlots;
   // Multiplayer: the room, and the actor of each slot (actors in ascending number own slots 0..n-1).
+  // Without a slot table the actors present at the start make it. A given one must hold every
+  // actor present; an actor of it who is gone by the start gets the zero record from tick 1.
   InputTransport* Transport = nullptr;
   std::vector<int32_t> SlotActors;
   // Replay mode: the recorded match (checked when it was read). Not owned.

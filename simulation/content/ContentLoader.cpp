@@ -248,6 +248,10 @@ void ReadMapGeometry(ObjectReader& top, const JsonNode& root, simkit::Map& map) 
 std::shared_ptr<simkit::Asset> ReadMap(ObjectReader& top, const JsonNode& root, const simkit::AssetDB::Builder& builder) {
   auto map = std::make_shared<simkit::Map>();
   ReadMapGeometry(top, root, *map);
+  if (root.Find("Scene")) {
+    top.Read("Scene", map->Scene);
+    if (map->Scene.empty()) top.At("Scene").Fail("expected the name of a scene");
+  }
   const JsonNode& entities = top.Required("entities");
   const Where where = top.At("entities");
   if (entities.Type != JsonNode::Kind::Array) where.Fail("expected an array of placed entities");

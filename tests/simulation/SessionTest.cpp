@@ -454,4 +454,55 @@ TEST_F(RunnerTest, AMultiplayerStartThatDisagreesWithTheRoomFails) {
   EXPECT_FALSE(simkit::Runner::StartGame(params, factory));
 }
 
+TEST_F(RunnerTest, ASlotTableFromTheRoomsCloseKeepsAPlayerGoneByTheStartAsAZeroSlotOnEveryPeer) {
+  Sim::MatchFactory factory(MakeSetup(1).Settings, sessiontest::WithMover(3));
+  simkit::MemoryNetwork network(1);
+  // Actors 1, 2 and 4 were in the room when it closed; 2 left while the others were loading.
+  std::vector<simkit::InputTransport*> peers = {&network.Join(1), &network.Join(4)};
+  simkit::RunnerStartParameters params;
+  params.ConfigBytes = sessiontest::SoloConfig();
+  params.Mode = SessionMode::Multiplayer;
+  params.PlayerCount = 3;
+  params.SlotActors = {1, 2, 4};
+  std::vector<simkit::Runner*> runners;
+  for (auto* transport : peers) {
+    params.Transport = transport;
+    auto started = simkit::Runner::StartGame(params, factory);
+    ASSERT_TRUE(started) << started.Error();
+    runners.push_back(started.Value());
+  }
+  EXPECT_EQ(runners[0]->LocalSlots(), std::vector<int32_t>{0});
+  EXPECT_EQ(runners[1]->LocalSlots(), std::vector<int32_t>{2});
+  EXPECT_EQ(runners[1]->ActorOfSlot(1), 2);
+  // Both peers verify alike, nobody waiting for the gone player's inputs.
+  for (int32_t k = 0; k < 120; ++k) {
+    for (auto* r : runners) r->Update(1.0 / 60);
+    network.Advance(1);
+  }
+  ASSERT_GE(runners[1]->Game().VerifiedTick(), 100);
+  // The first peer catches up with the second's verified tick.
+  for (int32_t k = 0; k < 10 && runners[0]->Game().VerifiedTick() < runners[1]->Game().VerifiedTick(); ++k) {
+    runners[0]->Update(0);
+    network.Advance(1);
+  }
+  ASSERT_EQ(runners[0]->Game().VerifiedTick(), runners[1]->Game().VerifiedTick());
+  EXPECT_EQ(runners[0]->VerifiedFrame().CalculateChecksum(), runners[1]->VerifiedFrame().CalculateChecksum());
+  auto& f = static_cast<Sim::Frame&>(runners[0]->VerifiedFrame());
+  EXPECT_EQ(f.GetPlayerInput(1)->MovementVector, simkit::FPVector2{});
+
+  // The table must hold every actor present, in ascending order, and match the player count.
+  simkit::MemoryNetwork other(2);
+  auto& mine = other.Join(3);
+  other.Join(5);
+  params.Transport = &mine;
+  for (const auto& table : {std::vector<int32_t>{3, 4}, std::vector<int32_t>{5, 3, 4}}) {
+    params.SlotActors = table;
+    params.PlayerCount = static_cast<int32_t>(table.size());
+    EXPECT_FALSE(simkit::Runner::StartGame(params, factory));
+  }
+  params.SlotActors = {3, 4, 5};
+  params.PlayerCount = 2;
+  EXPECT_FALSE(simkit::Runner::StartGame(params, factory));
+}
+
 }  // namespace

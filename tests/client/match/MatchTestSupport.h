@@ -1,0 +1,66 @@
+#pragma once
+// Shared pieces of the match-client tests: the shipped match content loaded once, an App on a
+// manual clock with the built data tables, and the process-wide state (account, runners, content,
+// rooms-client factory) forgotten around each test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "client/match/MatchContent.h"
+#include "client/match/RoomsClientFactory.h"
+#include "client/server/UnitData.h"
+#include "client/shell/CommonPopup.h"
+#include "client/server/UserData.h"
+#include "platform/simkit/Runner.h"
+#include "simulation/content/ContentLoader.h"
+#include "simulation/specs/SpawnPositionSpec.h"
+#include "tests/client/server/ServerTestSupport.h"
+
+namespace matchtest {
+
+// The shipped content, loaded once for the whole test program.
+inline const std::shared_ptr<const simkit::AssetDB>& ShippedAssets() {
+  static const std::shared_ptr<const simkit::AssetDB> assets = [] {
+    auto loaded = Sim::Content::LoadContentDirectory(KROTHALS_CONTENT_DIR);
+    if (!loaded) ADD_FAILURE() << loaded.Error();
+    return loaded ? loaded.Value() : nullptr;
+  }();
+  return assets;
+}
+
+inline const Sim::SpawnPositionSpec* ShippedSpawns() {
+  return ShippedAssets() ? ShippedAssets()->FindAsset<Sim::SpawnPositionSpec>("Resources/DB/Map1_SpawnPosition") : nullptr;
+}
+
+inline void ForgetMatchState() {
+  simkit::Runner::ShutdownAll();
+  Krothals::UserData::Reset();
+  Krothals::MatchContent::Reset();
+  Krothals::RoomsClientFactory::Set({});
+  Krothals::CommonPopup::TextLookup = nullptr;
+}
+
+class MatchTest : public servertest::ServerTest {
+ protected:
+  MatchTest() {
+    ForgetMatchState();
+    Krothals::NetworkSettings settings;
+    settings.Application = "krothals-test";
+    Krothals::MatchContent::Set(ShippedAssets(), settings);
+  }
+  ~MatchTest() override { ForgetMatchState(); }
+
+  // An account with a name and a selected level-3 Marine and level-2 Frank.
+  static void SignedInAccount() {
+    Krothals::UserData::UserName = "Tester";
+    Krothals::UnitData robot(Sim::RobotType::Marine, 3, 40);
+    robot.SelectedSkinId = 7;
+    Krothals::UnitData pilot(Sim::PilotType::Frank, 2, 25);
+    Krothals::UserData::UnitDatas = {robot, pilot};
+    Krothals::UserData::SelectedRobotIndex = robot.Id;
+    Krothals::UserData::SelectedPilotIndex = pilot.Id;
+  }
+};
+
+}  // namespace matchtest
