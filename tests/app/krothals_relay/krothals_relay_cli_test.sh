@@ -2,6 +2,7 @@
 # Command-line behaviour of krothals-relay: bad flags and token files, start-up lines, clean stop.
 set -u
 bin=$1
+match=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -60,6 +61,30 @@ for _ in $(seq 100); do grep -q '"port":' "$work/out" && break; sleep 0.05; done
 kill -s TERM $pid
 wait $pid
 grep -q 'INSECURE' "$work/err" || fail "--insecure-dev is not announced: $(cat "$work/err")"
+
+# krothals-match --relay: its own flags, and those that would build a set-up or change the tick.
+expect_bad_match() {
+  timeout 10 "$match" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [[ $got -eq 2 ]] || fail "krothals-match exit $got (want 2) for: $* :: $(cat "$work/err")"
+  [[ $(wc -l <"$work/err") -eq 1 ]] || fail "krothals-match: want one line of reason for: $* :: $(cat "$work/err")"
+}
+r=(--relay 127.0.0.1:9 --trophies 700)
+expect_bad_match --relay 127.0.0.1:9
+expect_bad_match --trophies 700
+expect_bad_match --token-file "$work/token"
+expect_bad_match --relay 127.0.0.1 --trophies 700
+expect_bad_match --relay 127.0.0.1:0 --trophies 700
+expect_bad_match --relay 127.0.0.1:70000 --trophies 700
+expect_bad_match --relay 127.0.0.1:9 --trophies -1
+expect_bad_match --relay 127.0.0.1:9 --trophies 1000001
+expect_bad_match "${r[@]}" --token-file /dev/zero
+expect_bad_match "${r[@]}" --token-file "$work"
+for extra in "--config x.json" "--mode solo" "--seed 3" "--bots 2" "--player p.json" "--players 2" "--peers 2" \
+             "--sync-test" "--replay-in r" "--dt-raw 1024" "--ticks 10"; do
+  # shellcheck disable=SC2086
+  expect_bad_match "${r[@]}" $extra
+done
 
 [[ $failures -eq 0 ]] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"
