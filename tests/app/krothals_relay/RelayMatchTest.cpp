@@ -4,7 +4,9 @@
 // the other three play on to the same verified frame.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ struct RelayPeer {
   std::unique_ptr<Session> session;
   bool dead = false;
   std::optional<simkit::DesyncReport> desync;
+  std::map<int32_t, uint64_t> checksums;  // every 60th verified tick
 };
 
 TEST(RelayMatchTest, APeerKilledMidMatchIsDroppedAndTheOthersFinishAlike) {
@@ -105,6 +108,9 @@ TEST(RelayMatchTest, APeerKilledMidMatchIsDroppedAndTheOthersFinishAlike) {
     p.session->OnDesync = [self](const simkit::DesyncReport& r) {
       if (!self->desync) self->desync = r;
     };
+    p.session->OnVerifiedTick = [self](int32_t tick, simkit::Frame& verified) {
+      if (tick % 60 == 0) self->checksums[tick] = verified.CalculateChecksum();
+    };
   }
   for (RelayPeer& p : peers) p.session->Start();
 
@@ -140,7 +146,13 @@ TEST(RelayMatchTest, APeerKilledMidMatchIsDroppedAndTheOthersFinishAlike) {
     EXPECT_EQ(peers[i].session->VerifiedTick(), kLastTick);
     EXPECT_EQ(peers[i].session->VerifiedFrame().CalculateChecksum(), checksum);
     EXPECT_EQ(peers[i].client->CurrentRoom()->PlayerCount(), 3);
+    // Every verified tick alike, before the death and after it.
+    EXPECT_EQ(peers[i].checksums, peers[0].checksums);
   }
+  EXPECT_EQ(peers[0].checksums.size(), static_cast<size_t>(kLastTick / 60));
+  // The dead one agreed as far as it got.
+  for (const auto& [tick, sum] : peers[kKilled].checksums) EXPECT_EQ(sum, peers[0].checksums[tick]) << tick;
+  EXPECT_GE(peers[kKilled].checksums.size(), static_cast<size_t>(kKillTick / 60));
   // They waited for the dead peer (held back at the prediction window, or holding back for it)
   // about as long as the relay's peer time-out, and not for ever.
   const auto& stats = peers[0].session->Statistics();
