@@ -164,11 +164,16 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 // --relay: one slot of an online match; the summary of the local run, the room and the verified
 // checksums (equal on every peer of the room).
 int PlayRelayMatch(const relaymatch::Options& options, bool json) {
-  const relaymatch::Result r = relaymatch::Run(options, [json](const std::string& line) {
-    if (json) return;
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-  });
+  relaymatch::Result r;
+  try {
+    r = relaymatch::Run(options, [json](const std::string& line) {
+      if (json) return;
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    });
+  } catch (const std::exception& e) {  // the client's tables missing from the build, say
+    return Fail(e.what());
+  }
   if (!r.Error.empty()) return r.BadInput ? Fail(r.Error) : RunFailed(r.Error);
   const std::string checksum = fmt::format("{:016x}", r.Checksum);
   if (json) {

@@ -54,7 +54,6 @@ RelayServer::RelayServer(RelayConfig config, RateLimits rates)
 
 RelayServer::~RelayServer() {
   if (host_ != nullptr) enet_host_destroy(host_);
-  for (auto& [id, p] : peers_) delete p;
 }
 
 double RelayServer::now() const { return config_.Clock ? config_.Clock() : SteadySeconds(); }
@@ -87,7 +86,7 @@ bool RelayServer::Open(std::string& error) {
 
 RelayServer::PeerState* RelayServer::find(PeerId id) {
   auto it = peers_.find(id);
-  return it == peers_.end() ? nullptr : it->second;
+  return it == peers_.end() ? nullptr : it->second.get();
 }
 
 void RelayServer::Poll(uint32_t timeoutMs) {
@@ -112,7 +111,8 @@ void RelayServer::Poll(uint32_t timeoutMs) {
 }
 
 void RelayServer::connected(ENetPeer* peer) {
-  auto* p = new PeerState;
+  auto owned = std::make_unique<PeerState>();
+  PeerState* p = owned.get();
   p->Id = nextPeer_++;
   p->Peer = peer;
   p->ConnectedAt = p->LastHeard = p->Refilled = now();
@@ -123,7 +123,7 @@ void RelayServer::connected(ENetPeer* peer) {
   enet_peer_timeout(peer, 0, 5000, 15000);
   // Forwarded unreliable messages are never dropped by ENet's throttle (see NetClient).
   enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-  peers_[p->Id] = p;
+  peers_[p->Id] = std::move(owned);
 }
 
 void RelayServer::gone(ENetPeer* peer) {
@@ -131,7 +131,6 @@ void RelayServer::gone(ENetPeer* peer) {
   if (p == nullptr) return;
   rules_.Leave(p->Id);
   peers_.erase(p->Id);
-  delete p;
   peer->data = nullptr;
 }
 
@@ -226,7 +225,8 @@ void RelayServer::checkTimers() {
   if (t - lastTimerCheck_ < kTimerInterval && t >= lastTimerCheck_) return;
   lastTimerCheck_ = t;
   std::vector<PeerState*> late, silent, stuck;
-  for (auto& [id, p] : peers_) {
+  for (auto& [id, owned] : peers_) {
+    PeerState* p = owned.get();
     if (p->Closing) {
       if (t - p->ClosingSince >= kClosingGrace) stuck.push_back(p);
     } else if (!p->Welcomed && t - p->ConnectedAt > config_.TokenWindow) {
@@ -239,8 +239,8 @@ void RelayServer::checkTimers() {
   for (PeerState* p : silent) closePeer(*p, "silent for longer than the peer time-out");
   for (PeerState* p : stuck) {
     ENetPeer* peer = p->Peer;
-    enet_peer_reset(peer);  // no disconnect event follows a reset
     gone(peer);
+    enet_peer_reset(peer);  // no disconnect event follows a reset
   }
   if (config_.StatusLog && config_.StatusInterval > 0 && t - lastStatus_ >= config_.StatusInterval) {
     const double rate = static_cast<double>(stats_.Messages - messagesAtLastStatus_) / (t - lastStatus_);
@@ -313,10 +313,7 @@ void RelayServer::Shutdown() {
       if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
   }
-  for (auto& [id, p] : peers_) {
-    enet_peer_reset(p->Peer);
-    delete p;
-  }
+  for (auto& [id, p] : peers_) enet_peer_reset(p->Peer);
   peers_.clear();
   enet_host_flush(host_);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/rooms/RelayWire.h"
@@ -110,7 +111,7 @@ class RelayServer final : private rooms::RoomSink {
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   rooms::PeerId nextPeer_ = 1;
-  std::map<rooms::PeerId, PeerState*> peers_;
+  std::map<rooms::PeerId, std::unique_ptr<PeerState>> peers_;
   std::map<uint64_t, double> roomOpenedAt_;
   std::vector<uint8_t> scratch_;
   Stats stats_;
