@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "app/ToolInput.h"
+#include "client/lobby/LobbyScenes.h"
 #include "client/match/MatchContent.h"
 #include "client/match/MatchScenes.h"
 #include "client/server/ClientStartup.h"
@@ -36,9 +38,17 @@ int main(int argc, char** argv) {
   CLI::App cli{"The game client, headless."};
   int64_t frames = -1;
   std::string contentDir = KROTHALS_CONTENT_DIR;
-  cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")
+      ->check(toolinput::WholeNumber(0, INT64_MAX));
   cli.add_option("--content", contentDir, "content folder (holding Resources/ and Settings/) to load the match from");
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "krothals-client: %s\n", toolinput::ParseErrorLine(e).c_str());
+    return 2;
+  }
 
   // A server address that would carry the session in the clear stops the client here, before
   // anything is sent.
@@ -64,6 +74,7 @@ int main(int argc, char** argv) {
   Krothals::AddTableResources(app.Resources());
   Krothals::SetUpClient(app);
   Krothals::SetUpMatch(app);
+  Krothals::SetUpLobby(app);
   app.Scenes().LoadScene(Krothals::kIntroScene);
 
   using Clock = std::chrono::steady_clock;

@@ -1,6 +1,8 @@
 #include "MatchConnection.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <utility>
 
 #include "LocalGameStarter.h"
@@ -88,6 +90,7 @@ int32_t MatchConnection::CurrentRemainTime() const {
 void MatchConnection::Join(std::function<void(bool)> callback) {
   if (handler) handler->Cancel();
   // The previous client goes, and its room with it.
+  if (core) core->Cancel();
   core.reset();
   const Sim::RankClass rankClass = Utilities::GetRankClass();
   maxAICount = MatchConnectionCore::MaxAICountOf(rankClass);
@@ -221,7 +224,13 @@ engine::Routine MatchConnection::unloadLoading(engine::Ref<MatchConnection> self
 void MatchConnection::Update() {
   if (core) core->Service();
   const double dt = GetApp().Time().UnscaledDeltaTime();
-  for (const auto& runner : simkit::Runner::All()) runner->Update(dt);
+  // A copy: what a runner delivers may shut runners down.
+  std::vector<simkit::Runner*> runners;
+  for (const auto& runner : simkit::Runner::All()) runners.push_back(runner.get());
+  for (simkit::Runner* runner : runners) {
+    const auto& live = simkit::Runner::All();
+    if (std::any_of(live.begin(), live.end(), [runner](const auto& r) { return r.get() == runner; })) runner->Update(dt);
+  }
   if (roomStarted && core && core->ConnectionLost()) connectionLost();
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <set>
 #include <utility>
 
 #include "FixedPoint.h"
@@ -11,6 +13,7 @@
 #include "RoomData.h"
 #include "RoomPropertyExtensions.h"
 #include "RoomProtocol.h"
+#include "client/shell/Extensions.h"
 #include "platform/simkit/Map.h"
 #include "simulation/specs/SpecPaths.h"
 
@@ -270,6 +273,40 @@ simkit::Result<simkit::Runner*> MatchConnectionCore::StartRun(simkit::MatchFacto
   parameters.Transport = transport_.get();
   parameters.SlotActors = slotTable_;
   return simkit::Runner::StartGame(std::move(parameters), factory);
+}
+
+void MatchConnectionCore::AssignSpawns(std::map<int32_t, int32_t>& sent, const Sim::SpawnPositionSpec& spawns) {
+  const rooms::Room* room = CurrentRoom();
+  if (!room || !client_->IsMasterClient()) return;
+  std::set<int32_t> excluded;
+  for (const rooms::Player& player : room->Players) {
+    int32_t held = 0;
+    if (TryGetCustomProperties<int32_t>(&player, RoomProtocol::PositionIndex, held)) excluded.insert(held);
+  }
+  for (int32_t bot : GetCustomProperties<std::vector<int32_t>>(room, RoomProtocol::AIStartPositionIndex)) excluded.insert(bot);
+  std::vector<int32_t> all(spawns.PlayerPositions.size());
+  std::iota(all.begin(), all.end(), 0);
+  for (const rooms::Player& player : room->Players) {
+    if (player.Properties.Contains(RoomProtocol::PositionIndex)) {
+      sent.erase(player.ActorNumber);
+      continue;
+    }
+    if (sent.count(player.ActorNumber)) continue;
+    auto order = SequenceExtensions::Random(all, random_);
+    std::optional<int32_t> pick;
+    while (auto next = order.Next()) {
+      if (!excluded.count(*next)) {
+        pick = *next;
+        break;
+      }
+    }
+    if (!pick) continue;
+    const simkit::FPVector2& at = spawns.PlayerPositions[static_cast<size_t>(*pick)];
+    client_->SetPlayerProperties(player.ActorNumber, {{RoomProtocol::PositionIndex, *pick},
+                                                      {RoomProtocol::PositionX, FixedPoint::ToFloat(at.X)},
+                                                      {RoomProtocol::PositionY, FixedPoint::ToFloat(at.Y)}});
+    sent[player.ActorNumber] = *pick;
+  }
 }
 
 simkit::FPVector2 MatchConnectionCore::LocalStartPosition() const {

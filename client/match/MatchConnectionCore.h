@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/simkit/Runner.h"
 #include "simulation/model/Enums.h"
 #include "simulation/model/RuntimeConfig.h"
+#include "simulation/specs/SpawnPositionSpec.h"
 
 namespace Krothals {
 
@@ -96,6 +98,14 @@ class MatchConnectionCore final : private rooms::ClientListener {
   simkit::Result<Sim::RuntimeConfig> RuntimeConfig() const;
   // Starts the run of the started room over this client, with the slot table.
   simkit::Result<simkit::Runner*> StartRun(simkit::MatchFactory& factory, std::string clientId);
+  // The master's spawn assignment, once a frame while the room counts down (on the master only):
+  // every player of the room without "PositionIndex", in the room's order, whose send is not on
+  // its way (`sent`: actor to spawn sent and not yet seen back), gets the first spawn of a random
+  // order of the map's spawns that no player holds and no bot starts at, as one table of
+  // "PositionIndex" and the spawn's "PositionX", "PositionY". A player with none left is skipped.
+  // Two players assigned in one frame may get the same spawn: only confirmed ones are excluded.
+  void AssignSpawns(std::map<int32_t, int32_t>& sent, const Sim::SpawnPositionSpec& spawns);
+
   // The local player's start point: its "PositionX", "PositionY" as last received (0 when
   // missing), in fixed point and clamped into the started room's map.
   simkit::FPVector2 LocalStartPosition() const;

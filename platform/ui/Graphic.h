@@ -3,6 +3,8 @@
 // pointer input. A raycast target that is active and enabled catches the pointer over its
 // RectTransform's rectangle, so whatever lies below it gets no input (Raycaster.h).
 #include "Color.h"
+#include "Rect.h"
+#include "Vector2.h"
 #include "platform/engine/Behaviour.h"
 
 namespace ui {
@@ -13,6 +15,10 @@ class Graphic : public engine::Behaviour {
   void SetColor(ui::Color color) { color_ = color; }
 
   bool RaycastTarget = true;
+
+  // Whether a point inside the graphic's rectangle (`rect`, both in the canvas's units) takes the
+  // pointer; all of it by default.
+  virtual bool IsRaycastLocationValid(Vector2 /*point*/, const Rect& /*rect*/) const { return true; }
 
  protected:
   Graphic() = default;

@@ -3,8 +3,9 @@
 // much of it a filled image shows.
 //
 // SpriteName is what a window draws and tests read; SetSprite keeps it in step with Sprite.
-// Placeholder sprites have no pixels, so AlphaHitTestMinimumThreshold is kept for the window and
-// an image hits over its whole rectangle.
+// With AlphaHitTestMinimumThreshold above 0 and a sprite that carries an alpha mask, the image
+// takes the pointer only where the sprite's alpha (stretched over the rectangle) reaches the
+// threshold; placeholder sprites without a mask hit over the whole rectangle.
 #include <memory>
 #include <string>
 
@@ -39,6 +40,8 @@ class Image : public Graphic {
   // The rectangle takes the sprite's size in pixels (one canvas unit per pixel); nothing happens
   // without a sprite or without a RectTransform.
   void SetNativeSize();
+
+  bool IsRaycastLocationValid(Vector2 point, const Rect& rect) const override;
 
  private:
   float fillAmount_ = 1;

@@ -46,7 +46,7 @@ void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas*
     const bool inside = laid.Contains(point);
     for (int32_t i = 0; inside && i < object.ComponentCount(); ++i) {
       auto* g = dynamic_cast<Graphic*>(object.ComponentAt(i));
-      if (!g || !g->RaycastTarget || !g->IsActiveAndEnabled()) continue;
+      if (!g || !g->RaycastTarget || !g->IsActiveAndEnabled() || !g->IsRaycastLocationValid(point, laid)) continue;
       // Later in drawing order is on top at equal sort order, hence >=.
       if (!best.Hit || canvas->SortOrder >= best.Order) {
         best.Hit = g;

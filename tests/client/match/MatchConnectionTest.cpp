@@ -167,4 +167,26 @@ TEST_F(MatchConnectionTest, AConnectionLostAfterTheRoomStartedShowsTheErrorOnceA
   EXPECT_EQ(OpenBox(), nullptr);
 }
 
+TEST_F(MatchConnectionTest, CancelEndsTheJoinQuietlyAndANewJoinReplacesTheClientAndItsRoom) {
+  SignedInAccount();
+  UserData::HighestTrophy = 400;  // Beginner: a room of up to 3
+  Join();
+  Frames(3);
+  ASSERT_TRUE(MatchConnection::Instance()->CurrentRoom());
+  EXPECT_EQ(hub.RoomCount(), 1);
+  // A second join leaves the first room: the new client makes a room of its own again.
+  Join();
+  Frames(4);
+  EXPECT_EQ(hub.RoomCount(), 1);
+  EXPECT_EQ(MatchConnection::Instance()->CurrentPlayerCount(), 1);
+  MatchConnection::Instance()->Cancel();
+  EXPECT_EQ(MatchConnection::Instance()->GetConnectState(), MatchConnection::ConnectState::None);
+  EXPECT_EQ(MatchConnection::Instance()->GetJoinState(), MatchConnection::JoinState::None);
+  Frames(2);
+  EXPECT_EQ(MatchConnection::Instance()->CurrentRoom(), nullptr);
+  EXPECT_EQ(hub.RoomCount(), 0);
+  EXPECT_EQ(TransparentLoading::Instance()->RunningLoadings(), 0);
+  EXPECT_TRUE(heard.empty());
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/engine/App.h"
+#include "platform/engine/Sprite.h"
 #include "tests/platform/engine/EngineTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -114,6 +116,25 @@ TEST(TextTest, RichTextIsKeptAsWritten) {
   EXPECT_EQ(text->Value, "<color=#ffcc00>100</color> <b>Gold</b>");
   EXPECT_TRUE(text->RichText);
   EXPECT_FALSE(text->RaycastTarget);
+}
+
+TEST_F(RaycasterTest, AnImageWithAnAlphaThresholdTakesThePointerOnlyWhereItsSpriteIsDrawn) {
+  engine::GameObject* scene = MakeCanvas("Scene", 0);
+  MakeImage("Background", scene);
+  Image* map = MakeImage("Map", scene, {100, 100});
+  // A 4 × 2 picture: the left half transparent, the right half opaque, stretched over 100 × 100.
+  auto sprite = std::make_shared<engine::Sprite>(4, 2);
+  sprite->AlphaMask = {0, 0, 255, 255, 0, 10, 255, 255};
+  map->SetSprite(sprite);
+  // No threshold: the whole rectangle, as without a mask.
+  EXPECT_EQ(HitAt({640 - 40, 360}), "Map");
+  map->AlphaHitTestMinimumThreshold = 0.1f;
+  EXPECT_EQ(HitAt({640 - 40, 360 - 20}), "Background");
+  EXPECT_EQ(HitAt({640 + 40, 360 - 20}), "Map");
+  EXPECT_EQ(HitAt({640 + 2, 360 + 20}), "Map");
+  // A mask that does not fit the sprite's size counts as opaque.
+  sprite->AlphaMask.pop_back();
+  EXPECT_EQ(HitAt({640 - 40, 360 - 20}), "Map");
 }
 
 }  // namespace

@@ -178,5 +178,5 @@ TEST_F(CharacterSubSystemTest, PerKindSteps) {
   Buff(charmed, T::Fascination, 0, charmer);
   Buff(charmed, T::PowerCrown);
   Pass(0.25);
-  EXPECT_EQ(f.Get<simkit::PhysicsBody2D>(charmed).Velocity, FPVector2(FP{}, FP::FromRaw(98304 / 3)));
+  EXPECT_EQ(f.Get<simkit::PhysicsBody2D>(charmed).Velocity, (FPVector2{FP{}, FP::FromRaw(98304 / 3)}));
 }

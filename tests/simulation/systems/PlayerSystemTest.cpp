@@ -194,13 +194,13 @@ TEST_F(PlayerSystemTest, APeersRecordIsMadeSafeBeforeABodyIsBuilt) {
 }
 
 TEST_F(PlayerSystemTest, OutOfRangeRecordsBecomePlayableBodies) {
-  Sim::RuntimePlayer speedster = At(V(500, -500), RobotType::Speedster, static_cast<PilotType>(9));
-  speedster.RobotLevel = 99;
-  speedster.PilotLevel = 0;
+  Sim::RuntimePlayer outOfRange = At(V(500, -500), RobotType::Sharpshooter, PilotType::Medusa);
+  outOfRange.RobotLevel = 99;
+  outOfRange.PilotLevel = 0;
   Sim::RuntimePlayer level15 = At(V(0, 0), RobotType::Sharpshooter, PilotType::Medusa);
   level15.RobotLevel = 15;
   Sim::RuntimePlayer inWall = At(V(-30, 5));  // the wall stands at x -31 to -29
-  StartMatch({speedster, level15, inWall});
+  StartMatch({outOfRange, level15, inWall});
   Step();
   const EntityRef a = PlayerOf(0), b = PlayerOf(1), w = PlayerOf(2);
   EXPECT_EQ(P(a).RobotType, RobotType::Sharpshooter);
@@ -213,6 +213,18 @@ TEST_F(PlayerSystemTest, OutOfRangeRecordsBecomePlayableBodies) {
   // Walked toward the origin until clear of the wall (radius-1 probe).
   EXPECT_GT(T(w).Position.X, F(-28));
   EXPECT_EQ(T(w).Position, Sim::Utilities::GetSafetyPosition(f(), V(-30, 5)));
+}
+
+TEST_F(PlayerSystemTest, ARecordOfATypeWithoutAScriptMakesNoBody) {
+  // The Speedster has no script, nor has pilot 9: such a record is rejected like one that does
+  // not decode, on every peer alike; it never plays as another type.
+  StartMatch({At(V(5, 5), RobotType::Speedster), At(V(-5, -5), RobotType::Sniper, static_cast<PilotType>(9)),
+              At(V(0, 10), RobotType::Sniper, PilotType::Frank)});
+  Step();
+  EXPECT_TRUE(PlayerOf(0).IsNone());
+  EXPECT_TRUE(PlayerOf(1).IsNone());
+  ASSERT_FALSE(PlayerOf(2).IsNone());
+  EXPECT_EQ(PlayerCount(), 1);
 }
 
 TEST_F(PlayerSystemTest, ASecondArrivalOfTheSameRecordMakesNoSecondBody) {
