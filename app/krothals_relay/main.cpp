@@ -4,9 +4,11 @@
 #include <fmt/core.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
+#include "app/ToolInput.h"
 #include "app/krothals_relay/RelayServer.h"
 #include "platform/rooms/RelayWire.h"
 
@@ -31,24 +33,37 @@ int main(int argc, char** argv) {
   int32_t port = 0;
   std::string tokenFile;
   bool insecure = false;
-  app.add_option("--port", port, "UDP port to listen on, 0 for a free one (printed)")->check(CLI::Range(0, 65535))->required();
+  app.add_option("--port", port, "UDP port to listen on, 0 for a free one (printed)")
+      ->check(toolinput::WholeNumber(0, 65535))
+      ->required();
   app.add_option("--bind", config.BindHost, "IPv4 address to listen on")->capture_default_str();
   app.add_option("--token-file", tokenFile, "file holding the token every peer must present");
   app.add_flag("--insecure-dev", insecure, "take peers without a token (development only)");
-  app.add_option("--max-rooms", config.MaxRooms, "rooms at once, 1 to 100000")->check(CLI::Range(1, 100000))->capture_default_str();
-  app.add_option("--max-peers", config.MaxPeers, "connections at once, 1 to 4095")->check(CLI::Range(1, 4095))->capture_default_str();
+  app.add_option("--max-rooms", config.MaxRooms, "rooms at once, 1 to 100000")
+      ->check(toolinput::WholeNumber(1, 100000))
+      ->capture_default_str();
+  app.add_option("--max-peers", config.MaxPeers, "connections at once, 1 to 4095")
+      ->check(toolinput::WholeNumber(1, 4095))
+      ->capture_default_str();
   app.add_option("--peer-timeout", config.PeerTimeout, "seconds of silence before a peer is dropped, 0.1 to 600")
-      ->check(CLI::Range(0.1, 600.0))
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            char* stop = nullptr;
+            const double value = text.empty() ? 0 : std::strtod(text.c_str(), &stop);
+            if (text.empty() || stop != text.c_str() + text.size())
+              return "\"" + toolinput::OneLine(text) + "\" is not a number from 0.1 to 600";
+            if (!(value >= 0.1 && value <= 600.0)) return toolinput::OneLine(text) + " is out of range 0.1 to 600";
+            return {};
+          },
+          "0.1 to 600"))
       ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return Fail(e.what());
+    return Fail(toolinput::ParseErrorLine(e));
   }
-  // A range check lets NaN through.
-  if (!(config.PeerTimeout >= 0.1 && config.PeerTimeout <= 600.0)) return Fail("--peer-timeout: 0.1 to 600 seconds");
   if (!tokenFile.empty() && insecure) return Fail("--token-file and --insecure-dev: give one");
   if (tokenFile.empty() && !insecure) return Fail("--token-file is needed (or --insecure-dev for development)");
   if (!tokenFile.empty()) {
@@ -64,7 +79,7 @@ int main(int argc, char** argv) {
 
   relay::RelayServer server(config);
   std::string error;
-  if (!server.Open(error)) return Fail(error);
+  if (!server.Open(error)) return Fail(toolinput::OneLine(error));
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (insecure) std::fprintf(stderr, "krothals-relay: INSECURE: --insecure-dev takes every peer without a token\n");

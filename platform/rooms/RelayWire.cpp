@@ -1,11 +1,12 @@
 #include "RelayWire.h"
 
 #include <enet/enet.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <charconv>
-#include <cstdio>
 #include <mutex>
 #include <cstring>
 #include <limits>
@@ -455,33 +456,36 @@ bool ParseHostPort(std::string_view text, std::string& host, uint16_t& port, boo
 }
 
 bool ReadTokenFile(const std::string& path, std::string& token, std::string& error) {
+  // O_NONBLOCK: a FIFO must not wait for a writer; it is refused below as not a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = path + ": cannot open file";
+    return false;
+  }
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    error = "cannot read the token file " + path;
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = "the token file " + path + " is not a regular file";
-    return false;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = "cannot read the token file " + path;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = path + ": not a regular file";
     return false;
   }
   // Reads one byte past the limit to see a file that is too long, whatever it claims to be.
   std::string text(MaxTokenBytes + 1, '\0');
-  const size_t n = std::fread(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  size_t n = 0;
+  while (n < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + n, text.size() - n);
+    if (got <= 0) break;
+    n += static_cast<size_t>(got);
+  }
+  ::close(fd);
   text.resize(n);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-    text.pop_back();
   if (n > MaxTokenBytes) {
-    error = "the token file " + path + " holds more than " + std::to_string(MaxTokenBytes) + " bytes";
+    error = path + ": a token of more than " + std::to_string(MaxTokenBytes) + " bytes";
     return false;
   }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+    text.pop_back();
   if (text.empty()) {
-    error = "the token file " + path + " is empty";
+    error = path + ": no token (the file is empty)";
     return false;
   }
   token = std::move(text);
