@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <map>
-#include <set>
 #include <thread>
 
 #include "client/match/MatchConnection.h"
@@ -15,7 +14,6 @@
 #include "client/server/ClientStartup.h"
 #include "client/server/TableResources.h"
 #include "client/server/UserData.h"
-#include "client/shell/Extensions.h"
 #include "platform/engine/App.h"
 #include "platform/rooms/RelayWire.h"
 #include "platform/simkit/Runner.h"
@@ -38,48 +36,6 @@ constexpr int kLingerFrames = 120;
 // The countdown (31 s at most), 20 minutes of match and the slack of a slow start.
 constexpr double kWallCapSeconds = 31 + 20 * 60 + 120;
 constexpr const char* kMapPath = "Resources/DB/Map1";
-
-// The master's spawn assignment while the room counts down: every player without a
-// "PositionIndex" gets one that no player holds and no bot starts at, with its start point.
-class SpawnAssigner {
- public:
-  void Frame(rooms::Client& client, const Sim::SpawnPositionSpec& spawns, engine::Random& random) {
-    const rooms::Room* room = client.CurrentRoom();
-    if (room == nullptr || !client.IsMasterClient()) {
-      sent_.clear();
-      return;
-    }
-    if (room->Properties.Get<int32_t>(Protocol::Status) == 2) return;
-    std::set<int32_t> taken;
-    for (const rooms::Player& p : room->Players) {
-      int32_t index = 0;
-      if (p.Properties.TryGet(Protocol::PositionIndex, index)) taken.insert(index);
-    }
-    for (int32_t index : room->Properties.Get<std::vector<int32_t>>(Protocol::AIStartPositionIndex)) taken.insert(index);
-    std::vector<int32_t> all;
-    for (int32_t i = 0; i < static_cast<int32_t>(spawns.PlayerPositions.size()); ++i) all.push_back(i);
-    for (const rooms::Player& p : room->Players) {
-      if (p.Properties.Contains(Protocol::PositionIndex)) {
-        sent_.erase(p.ActorNumber);
-        continue;
-      }
-      if (sent_.contains(p.ActorNumber)) continue;  // on its way
-      auto order = Krothals::SequenceExtensions::Random(all, random);
-      while (auto k = order.Next()) {
-        if (taken.contains(*k)) continue;
-        const simkit::FPVector2& at = spawns.PlayerPositions[static_cast<size_t>(*k)];
-        client.SetPlayerProperties(p.ActorNumber, {{Protocol::PositionIndex, *k},
-                                                   {Protocol::PositionX, static_cast<float>(at.X.RawValue) / 65536.0f},
-                                                   {Protocol::PositionY, static_cast<float>(at.Y.RawValue) / 65536.0f}});
-        sent_[p.ActorNumber] = *k;
-        break;
-      }
-    }
-  }
-
- private:
-  std::map<int32_t, int32_t> sent_;  // actor -> the spawn sent and not yet seen
-};
 
 }  // namespace
 
@@ -160,7 +116,7 @@ Result Run(const Options& options, const std::function<void(const std::string&)>
 
   std::optional<bool> joined;
   MatchConnection::Instance()->Join([&](bool ok) { joined = ok; });
-  SpawnAssigner assigner;
+  std::map<int32_t, int32_t> spawnsSent;  // the master's spawn assignments on their way
   using Clock = std::chrono::steady_clock;
   const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
   const auto start = Clock::now();
@@ -181,7 +137,13 @@ Result Run(const Options& options, const std::function<void(const std::string&)>
       r.Room = connection->CurrentRoom()->Name;
       line("room: " + r.Room);
     }
-    if (client != nullptr && runner == nullptr) assigner.Frame(*client, *spawns, app.Random());
+    // The master hands out the start points while the room counts down (the match screen's part).
+    const rooms::Room* room = connection->CurrentRoom();
+    if (client != nullptr && runner == nullptr && room != nullptr && client->IsMasterClient() &&
+        room->Properties.Get<int32_t>(Protocol::Status) != 2)
+      connection->Core()->AssignSpawns(spawnsSent, *spawns);
+    else
+      spawnsSent.clear();
     if (joined && !*joined) {
       const auto* core = connection->Core();
       r.Error = "the join failed" + (core && !core->FailReason().empty() ? ": " + core->FailReason() : std::string());
