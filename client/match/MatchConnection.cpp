@@ -158,8 +158,8 @@ engine::Routine MatchConnection::processJoin(engine::Ref<MatchConnection> self, 
   if (!self || !self->core) co_return;
   const std::string scene = self->core->StartedRoom().Get<std::string>(RoomProtocol::Map);
   co_await app.Scenes().LoadSceneAsync(scene, engine::LoadSceneMode::Additive);
-  // The loading scene stays at least its tip time. (A plain loop: a condition capturing a Ref in a
-  // co_await expression is destroyed twice by g++ 12.)
+  // The loading scene stays at least its tip time. A plain loop rather than a WaitUntil: a
+  // condition capturing this Ref, awaited here, released the manager's life count once too often.
   while (self && self->tipTime > 0) co_await engine::WaitNextFrame();
   if (!self || !self->core) co_return;
   if (engine::Scene* map = app.Scenes().GetSceneByName(scene)) app.Scenes().SetActiveScene(*map);

@@ -432,4 +432,19 @@ TEST_F(Cores, TheStartPointIsTheLastEchoOfThePlayersPositionClampedIntoTheMap) {
   EXPECT_EQ(core.LocalStartPosition(), (simkit::FPVector2{simkit::FP::FromInt(64), simkit::FP::FromInt(0)}));
 }
 
+TEST_F(Cores, TheCountdownRunsOnTheMonotonicClockWhateverTheWallClockDoes) {
+  MatchConnectionCore& core = Add(Sim::RankClass::Rookie, 95);
+  ASSERT_TRUE(RunUntil([&] { return core.InRoom(); }, 1));
+  Frame();
+  const int32_t before = core.CurrentRoom()->Properties.Get<int32_t>("RemainTick");
+  // The device's clock jumps an hour ahead, then a day back: the countdown goes on a second.
+  clock.SetUtcNow(clock.UtcNow() + std::chrono::hours(1));
+  Seconds(0.5);
+  clock.SetUtcNow(clock.UtcNow() - std::chrono::hours(24));
+  Seconds(0.5);
+  const int32_t after = core.CurrentRoom()->Properties.Get<int32_t>("RemainTick");
+  EXPECT_NEAR(before - after, 1000, 40);
+  EXPECT_EQ(outcomes[0], Outcome::Waiting);
+}
+
 }  // namespace

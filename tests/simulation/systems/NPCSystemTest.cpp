@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/simkit/AssetId.h"
+#include "platform/simkit/FPMath.h"
 #include "platform/simkit/FrameAssets.h"
 #include "simulation/LocalMatch.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/model/Events.h"
+#include "simulation/model/CurveProjectile.h"
 #include "simulation/model/Item.h"
 #include "simulation/model/NPC.h"
 #include "simulation/model/Projectile.h"
@@ -179,6 +181,35 @@ TEST_F(NPCSystemTest, TimingTable) {
     EXPECT_EQ(Sim::NPCSystem::GetStateTime(c.type).RawValue, c.state);
     EXPECT_EQ(Sim::NPCSystem::GetActionTime(c.type).RawValue, c.action);
   }
+}
+
+// A new monster draws its pilot power, then its robot power, then its shield level, each from its
+// row's minimum to its maximum, both included.
+TEST_F(NPCSystemTest, ANewMonsterDrawsPilotRobotThenShieldLevelsWithTheMaximaIncluded) {
+  Start(V(0, -20));
+  Sim::NPCSpec::Item row = Row(NPCType::RobotPowerNPC, 30001);
+  row.PilotPowerLv_min = 0;
+  row.PilotPowerLv_max = 3;
+  row.RobotPowerLv_min = 1;
+  row.RobotPowerLv_max = 4;
+  row.ShieldLv_min = 2;
+  row.ShieldLv_max = 3;
+  std::set<int16_t> pilots, robots, shields;
+  for (int i = 0; i < 64; ++i) {
+    simkit::RNGSession peek = f().Global()->RngSession;
+    const int32_t pilot = peek.Next(0, 4), robot = peek.Next(1, 5), shield = peek.Next(2, 4);
+    const EntityRef npc = Sim::NPCSystem::CreateNPC(f(), row, V(-40 + i, 30));
+    ASSERT_EQ(C(npc).PilotPowerLevel, pilot) << i;
+    ASSERT_EQ(C(npc).RobotPowerLevel, robot) << i;
+    ASSERT_EQ(C(npc).ShieldLevel, shield) << i;
+    EXPECT_EQ(f().Global()->RngSession.State, peek.State) << i;  // nothing else drawn
+    pilots.insert(C(npc).PilotPowerLevel);
+    robots.insert(C(npc).RobotPowerLevel);
+    shields.insert(C(npc).ShieldLevel);
+  }
+  EXPECT_EQ(pilots, (std::set<int16_t>{0, 1, 2, 3}));
+  EXPECT_EQ(robots, (std::set<int16_t>{1, 2, 3, 4}));
+  EXPECT_EQ(shields, (std::set<int16_t>{2, 3}));
 }
 
 TEST_F(NPCSystemTest, RoamingStaysWithinPatrolRangeOfHome) {
@@ -373,6 +404,263 @@ TEST_F(NPCSystemTest, DeathDropsItsLevels) {
   const FPVector2 at = T(npc).Position;
   for (int i = 0; i < 5; ++i) Tick();
   EXPECT_EQ(T(npc).Position, at);  // dead monsters are left alone
+}
+
+
+// The search runs on one tick in four per monster: the living monster counted n looks when the frame
+// number and n agree mod 4 (a dead monster is not counted).
+TEST_F(NPCSystemTest, EachMonsterSearchesOnItsOwnTickInFour) {
+  Start(V(1, 15));
+  const EntityRef dead = AddNPC(NPCType::RobotPowerNPC, 30001, V(-2, 20));
+  const EntityRef first = AddNPC(NPCType::RobotPowerNPC, 30001, V(0, 20));
+  const EntityRef second = AddNPC(NPCType::RobotPowerNPC, 30001, V(2, 20));
+  C(dead).IsDead = true;
+  int32_t foundOn[2] = {-1, -1};
+  for (int i = 0; i < 8; ++i) {
+    match->Step();
+    Teleport(PlayerOf(0), V(1, 15));  // about 5 from both: well inside the search range of 7.2
+    Teleport(first, V(0, 20));
+    Teleport(second, V(2, 20));
+    system.Update(f());
+    const EntityRef npcs[2] = {first, second};
+    for (int k = 0; k < 2; ++k)
+      if (foundOn[k] < 0 && N(npcs[k]).State == NPCState::Following) foundOn[k] = f().Number();
+  }
+  ASSERT_GE(foundOn[0], 0);
+  ASSERT_GE(foundOn[1], 0);
+  EXPECT_EQ(foundOn[0] % 4, 0);
+  EXPECT_EQ(foundOn[1] % 4, 1);
+}
+
+// A monster following a visible player stops while its waypoint is within 6 (a plain length, not
+// scaled by MeterBase), and walks at its speed beyond that.
+TEST_F(NPCSystemTest, FollowingKeepsOffSixUnits) {
+  struct Case {
+    double gap;
+    bool moves;
+  } cases[] = {{6, false}, {5.5, false}, {6.25, true}, {7, true}};
+  for (const Case& c : cases) {
+    Start(V(0, 20 - c.gap));
+    const EntityRef npc = AddNPC();
+    N(npc).State = NPCState::Following;
+    N(npc).FollowEntity = PlayerOf(0);
+    N(npc).IsFolloweeVisible = true;
+    for (int i = 0; i < 3; ++i) {
+      N(npc).ActionCooldown = FP::FromInt(100);  // no action: only the walk
+      match->Step();
+      Teleport(npc, kHome);
+      Teleport(PlayerOf(0), V(0, 20 - c.gap));
+      system.Update(f());
+      ASSERT_EQ(N(npc).State, NPCState::Following) << c.gap;
+      if (c.moves) {
+        EXPECT_NEAR(B(npc).Velocity.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8) << c.gap;
+        EXPECT_LT(B(npc).Velocity.Y, FP{}) << c.gap;
+      } else {
+        EXPECT_EQ(B(npc).Velocity, FPVector2{}) << c.gap;
+      }
+    }
+  }
+}
+
+// When the followee drops out of sight the target is pushed 2 further along the way the monster was
+// going, once; the monster gives up on reaching it.
+TEST_F(NPCSystemTest, LosingSightOvershootsTheLastSeenPlaceByTwoOnce) {
+  Start(V(3, 15));
+  const EntityRef player = PlayerOf(0);
+  const EntityRef npc = AddNPC();
+  N(npc).State = NPCState::Following;
+  N(npc).FollowEntity = player;
+  N(npc).IsFolloweeVisible = true;
+  N(npc).ActionCooldown = FP::FromInt(100);
+  Tick();  // sees it: the target is the player's place
+  ASSERT_EQ(N(npc).TargetPosition, T(player).Position);
+
+  // Hidden in a bush the monster is not in.
+  match->Step();
+  C(player).BushIndex = 5;
+  C(player).ForceVisibleTime = FP{};
+  const FPVector2 from = T(npc).Position;
+  const FPVector2 seen = N(npc).TargetPosition;
+  system.Update(f());
+  ASSERT_EQ(N(npc).State, NPCState::Following);
+  EXPECT_FALSE(N(npc).IsFolloweeVisible);
+  const FPVector2 pushed = seen + (seen - from).Normalized() * F(2);
+  EXPECT_EQ(N(npc).TargetPosition, pushed);
+  EXPECT_GT(FPVector2::Distance(seen, N(npc).TargetPosition), F(1.99));
+
+  match->Step();
+  C(player).BushIndex = 5;
+  system.Update(f());
+  EXPECT_EQ(N(npc).TargetPosition, pushed);  // not pushed again while it stays unseen
+
+  // Closer than 1 to the pushed target it turns back to roaming; at 1 it goes on.
+  for (const double gap : {1.5, 1.0}) {
+    match->Step();
+    C(player).BushIndex = 5;
+    Teleport(npc, pushed + V(gap, 0));
+    system.Update(f());
+    EXPECT_EQ(N(npc).State, NPCState::Following) << gap;
+  }
+  match->Step();
+  C(player).BushIndex = 5;
+  Teleport(npc, pushed + V(0.75, 0));
+  system.Update(f());
+  EXPECT_EQ(N(npc).State, NPCState::Roaming);
+}
+
+// A roaming monster draws its next point only once closer than 1 to its target (a draw may find
+// no point and try again on the next tick).
+TEST_F(NPCSystemTest, RoamingDrawsTheNextPointOnlyCloserThanOneToTheTarget) {
+  for (const double gap : {1.5, 1.0, 0.75}) {
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC();
+    const FPVector2 target = kHome + V(gap, 0);
+    N(npc).TargetPosition = target;
+    for (int i = 0; i < 20 && N(npc).TargetPosition == target; ++i) {
+      match->Step();
+      Teleport(npc, kHome);
+      system.Update(f());
+    }
+    EXPECT_EQ(N(npc).TargetPosition == target, gap >= 1) << gap;
+  }
+}
+
+// The shot is cast at the aimed place, or at the wall in the way: a lobbed shot's flight length is
+// that distance less the spawn offset of 1.3.
+TEST_F(NPCSystemTest, AWallInTheWayShortensTheCastDistance) {
+  struct Case {
+    FPVector2 target;
+    double distance;  // from the monster at (-25, 0)
+  } cases[] = {{V(-20, 0), 5}, {V(-35, 0), 4}, {V(-25, -6), 6}};  // the wall's face is at x = -29
+  for (const Case& c : cases) {
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC(NPCType::RobotPowerNPC, 10201, V(-25, 0));  // a lobbed shot
+    match->Step();
+    Teleport(npc, V(-25, 0));
+    N(npc).State = NPCState::Action;
+    N(npc).TargetPosition = c.target;
+    N(npc).ActionTime = FP::FromRaw(-1);
+    N(npc).StateTime = FP::FromInt(1);
+    system.Update(f());
+    std::vector<Sim::CurveProjectile> shots;
+    f().ForEach<Sim::CurveProjectile>([&](EntityRef, Sim::CurveProjectile& p) { shots.push_back(p); });
+    ASSERT_EQ(shots.size(), 1u) << c.distance;
+    EXPECT_NEAR(shots[0].Distance.RawValue, (F(c.distance) - F(1.3)).RawValue, 16) << c.distance;
+  }
+}
+
+// A pilot-power monster builds its shot as a pilot skill (its pilot power amplifies it); every other
+// attacker as a robot attack. Power 3 gives 1.5 times the 150 of the skill.
+TEST_F(NPCSystemTest, APilotPowerMonsterShootsWithItsPilotPower) {
+  struct Case {
+    NPCType type;
+    int32_t skill;
+    int16_t robotPower, pilotPower;
+    int64_t value;
+  } cases[] = {{NPCType::PilotPowerNPC, 30002, 1, 3, 225}, {NPCType::PilotPowerNPC, 30002, 3, 1, 150},
+               {NPCType::RobotPowerNPC, 30001, 3, 1, 225}, {NPCType::RobotPowerNPC, 30001, 1, 3, 150}};
+  for (const Case& c : cases) {
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC(c.type, c.skill);
+    match->Step();
+    C(npc).RobotPowerLevel = c.robotPower;
+    C(npc).PilotPowerLevel = c.pilotPower;
+    N(npc).State = NPCState::Action;
+    N(npc).TargetPosition = kHome + V(0, -5);
+    N(npc).ActionTime = FP::FromRaw(-1);
+    N(npc).StateTime = FP::FromInt(1);
+    system.Update(f());
+    std::vector<Sim::Projectile> shots;
+    f().ForEach<Sim::Projectile>([&](EntityRef, Sim::Projectile& p) { shots.push_back(p); });
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].Actions()[0].EventType, Sim::SkillEventType::Attack);
+    EXPECT_EQ(shots[0].Actions()[0].Value, FP::FromInt(c.value))
+        << static_cast<int>(c.type) << " robot " << c.robotPower << " pilot " << c.pilotPower;
+  }
+}
+
+// The chase ends only when the seen target is farther than the chase range (10 x MeterBase, raw
+// 786430, just under 12): at the range itself it goes on.
+TEST_F(NPCSystemTest, TheChaseEndsJustBeyondTheChaseRange) {
+  constexpr int64_t range = 786430;
+  // The gaps straight below home whose measured distance is the range itself and the next above it.
+  int64_t atRange = 0, beyond = 0;
+  for (int64_t g = range - 1024; g < range + 1024 && beyond == 0; ++g) {
+    const int64_t d = FPVector2{FP{}, FP::FromRaw(g)}.Magnitude().RawValue;
+    if (d == range && atRange == 0) atRange = g;
+    if (d > range) beyond = g;
+  }
+  ASSERT_NE(atRange, 0);
+  ASSERT_NE(beyond, 0);
+  struct Case {
+    int64_t gapRaw;
+    NPCState want;
+  } cases[] = {{atRange, NPCState::Following}, {720896, NPCState::Following}, {beyond, NPCState::Roaming},
+               {851968, NPCState::Roaming}};
+  for (const Case& c : cases) {
+    const FPVector2 at = kHome - FPVector2{FP{}, FP::FromRaw(c.gapRaw)};
+    Start(at);
+    const EntityRef npc = AddNPC();
+    ASSERT_EQ(N(npc).ChaseRange.RawValue, range);
+    match->Step();
+    N(npc).State = NPCState::Following;
+    N(npc).FollowEntity = PlayerOf(0);
+    N(npc).IsFolloweeVisible = true;
+    N(npc).ActionCooldown = FP::FromInt(100);
+    Teleport(npc, kHome);
+    Teleport(PlayerOf(0), at);
+    system.Update(f());
+    EXPECT_EQ(N(npc).State, c.want) << c.gapRaw;
+    if (c.want == NPCState::Roaming) {
+      EXPECT_EQ(N(npc).CenterPosition, kHome);  // its home is where it gave up
+      EXPECT_EQ(N(npc).TargetPosition, kHome);
+    } else {
+      EXPECT_EQ(N(npc).TargetPosition, at);
+    }
+  }
+}
+
+// The end of a monster's tick: it turns toward where it goes (or, standing, toward its target)
+// unless stunned, and a knockback is added to its velocity only while it can be hit.
+TEST_F(NPCSystemTest, TurningAndKnockbackAtTheEndOfItsTick) {
+  using BT = Sim::CharacterBuffType;
+  struct Case {
+    const char* name;
+    std::vector<BT> buffs;
+    bool acting, knockback;
+    bool wantMoves, wantPushed, wantTurn;
+  } cases[] = {
+      {"walking turns toward its way", {}, false, false, true, false, true},
+      {"acting stands and turns toward its target", {}, true, false, false, false, true},
+      {"stunned: pushed, not turned", {BT::Stun}, false, true, false, true, false},
+      {"vanished: not pushed, still turned", {BT::Disappear}, false, true, false, false, true},
+      {"walking and pushed", {}, false, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC();
+    match->Step();
+    T(npc).Rotation = FP{};
+    N(npc).TargetPosition = kHome + V(3, 0);  // roaming there, or aiming at it: to the right
+    if (c.acting) {
+      N(npc).State = NPCState::Action;
+      N(npc).ActionTime = N(npc).StateTime = FP::FromInt(1);
+    }
+    C(npc).KnockbackPower = c.knockback ? V(0, 2) : FPVector2{};
+    for (const BT buff : c.buffs) Sim::Characters::AddBuff(f(), npc, buff, npc, simkit::NullableFP::Of(F(5)), FP{});
+    system.Update(f());
+    const FPVector2 walk = B(npc).Velocity - (c.wantPushed ? V(0, 2) : FPVector2{});
+    EXPECT_EQ(walk != FPVector2{}, c.wantMoves) << walk.X.RawValue << " " << walk.Y.RawValue;
+    if (c.wantMoves) {
+      EXPECT_NEAR(walk.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8);
+    }
+    EXPECT_EQ(T(npc).Rotation != FP{}, c.wantTurn) << T(npc).Rotation.RawValue;
+    if (c.wantTurn) {  // one step toward +x, by 20 x delta time
+      const FP want = simkit::FPMath::LerpAngle(FP{}, Sim::Utilities::GetAngle(V(1, 0)), FP::FromInt(20) * f().DeltaTime());
+      EXPECT_EQ(T(npc).Rotation, want);
+    }
+  }
 }
 
 }  // namespace
