@@ -508,6 +508,7 @@ void Session::afterVerified(int32_t t) {
   // Set-up records of ticks no check or replay will simulate again.
   const int32_t keep = t - Window;
   while (!landings_.empty() && landings_.begin()->first.first < keep) landings_.erase(landings_.begin());
+  if (OnVerifiedTick) OnVerifiedTick(t, v);
 }
 
 void Session::deliverVerified(Frame& frame, int32_t tick) {

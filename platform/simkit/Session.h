@@ -122,6 +122,8 @@ class Session {
   std::function<void(Session&)> OnGameStarted;
   // A desync was found (sync test, replay playback, or a peer's checksum of a verified tick).
   std::function<void(const DesyncReport&)> OnDesync;
+  // Every tick once it is verified, with its verified frame (read only), in tick order.
+  std::function<void(int32_t tick, Frame& verified)> OnVerifiedTick;
   EventDispatcher& Events() { return events_; }
 
   void Start();
