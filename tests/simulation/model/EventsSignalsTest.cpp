@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/simkit/FrameContext.h"
@@ -85,6 +86,25 @@ TEST(EventsTest, HashStartsFromTheSeedAndTakesPayloadFieldsInOrder) {
   Sim::EventTutorialStepChangedEvent step;
   step.Step = static_cast<Sim::TutorialStep>(4);
   EXPECT_EQ(step.GetHashCode(), 73 * 31 + 4);
+
+  // Seeds by id 0 to 9; an empty payload hashes as seed x 31 per payload field.
+  auto zero = [](uint32_t seed, int fields) {
+    for (int i = 0; i < fields; ++i) seed *= 31;
+    return seed;
+  };
+  const std::pair<int32_t, uint32_t> seeds[] = {
+      {Sim::EventCharacterEvent{}.GetHashCode(), zero(37, 2)},
+      {Sim::EventCharacterDamaged{}.GetHashCode(), zero(41, 3)},
+      {Sim::EventCharacterHealed{}.GetHashCode(), zero(43, 3)},
+      {Sim::EventCharacterDestroyEvent{}.GetHashCode(), zero(47, 2)},
+      {Sim::EventNPCActionEvent{}.GetHashCode(), zero(53, 1)},
+      {Sim::EventEffectEvent{}.GetHashCode(), zero(59, 5)},
+      {Sim::EventAlertEvent{}.GetHashCode(), zero(61, 2)},
+      {Sim::EventPlayerEvent{}.GetHashCode(), zero(67, 4)},
+      {Sim::EventPlayerDestroyEvent{}.GetHashCode(), zero(71, 2)},
+      {Sim::EventTutorialStepChangedEvent{}.GetHashCode(), zero(73, 1)}};
+  for (size_t id = 0; id < std::size(seeds); ++id)
+    EXPECT_EQ(static_cast<uint32_t>(seeds[id].first), seeds[id].second) << "event " << id;
 }
 
 // A signal-handling system that writes what it hears into a shared log.

@@ -5,14 +5,21 @@
 #include <vector>
 
 #include "platform/simkit/FrameSerializer.h"
+#include "simulation/model/BotData.h"
 #include "simulation/model/Character.h"
 #include "simulation/model/CharacterBuff.h"
+#include "simulation/model/CurveProjectile.h"
 #include "simulation/model/Door.h"
 #include "simulation/model/Globals.h"
+#include "simulation/model/Input.h"
 #include "simulation/model/Item.h"
+#include "simulation/model/ItemRootData.h"
 #include "simulation/model/NPC.h"
 #include "simulation/model/Player.h"
 #include "simulation/model/Projectile.h"
+#include "simulation/model/SkillAction.h"
+#include "simulation/model/SubObject.h"
+#include "simulation/model/Train.h"
 #include "simulation/model/TypeRegistry.h"
 
 using simkit::EntityRef;
@@ -27,6 +34,23 @@ std::vector<uint8_t> Bytes(R record) {
   R::Serialize(record, s);
   out.resize(s.Position());
   return out;
+}
+
+// A record's hash taken from the given seed over its fields in name order, as the records hash.
+template <class R>
+uint32_t HashFromSeed(uint32_t seed, const R& record) {
+  std::vector<uint32_t> parts;
+  R::VisitFields(record, [&](std::string_view, const auto& field) { parts.push_back(simkit::HashOf(field)); });
+  uint32_t h = seed;
+  for (const size_t i : simkit::HashOrder<R>()) h = h * 31 + parts[i];
+  return h;
+}
+
+template <class R>
+void ExpectSeed(uint32_t seed) {
+  R record{};
+  EXPECT_EQ(static_cast<uint32_t>(record.GetHashCode()), HashFromSeed(seed, record)) << R::TypeName;
+  EXPECT_EQ(R::HashSeed, static_cast<int32_t>(seed)) << R::TypeName;
 }
 
 }  // namespace
@@ -96,6 +120,27 @@ TEST(LayoutTest, HashTakesFieldsInNameOrderFromTheTypeSeed) {
   // Asset references: the type's seed * 31 + the folded id.
   Sim::AssetRefRobotSpec robot{0x0000000100000002ull};
   EXPECT_EQ(robot.GetHashCode(), 83 * 31 + 3);
+}
+
+// Every record's hash starts from its type's own seed.
+TEST(LayoutTest, EachRecordHashesFromItsOwnSeed) {
+  ExpectSeed<Sim::BotData>(103);
+  ExpectSeed<Sim::CharacterBuff>(107);
+  ExpectSeed<Sim::Input>(109);
+  ExpectSeed<Sim::ItemRootData>(113);
+  ExpectSeed<Sim::SkillAction>(127);
+  ExpectSeed<Sim::_globals_>(131);
+  ExpectSeed<Sim::Character>(137);
+  ExpectSeed<Sim::CurveProjectile>(139);
+  ExpectSeed<Sim::Door>(149);
+  ExpectSeed<Sim::Item>(151);
+  ExpectSeed<Sim::NPC>(157);
+  ExpectSeed<Sim::Player>(163);
+  ExpectSeed<Sim::Projectile>(167);
+  ExpectSeed<Sim::SubObject>(173);
+  ExpectSeed<Sim::Train>(179);
+  // A zeroed record hashes as seed x 31 per field: a train has four fields.
+  EXPECT_EQ(static_cast<uint32_t>(Sim::Train{}.GetHashCode()), 179u * 31u * 31u * 31u * 31u);
 }
 
 TEST(LayoutTest, SerializationSkipsGapsAndKeepsNegativeEnumValues) {

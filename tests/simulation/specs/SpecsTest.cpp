@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/simkit/FrameSerializer.h"
@@ -44,6 +45,14 @@ TEST(SpecsTest, AssetReferences) {
   // seed * 31 + (low word ^ high word), wrapping.
   EXPECT_EQ(static_cast<uint32_t>(a.GetHashCode()), 97u * 31u + (0x55667788u ^ 0x11223344u));
   EXPECT_EQ(static_cast<uint32_t>(AssetRefSpawnPositionSpec{}.GetHashCode()), 101u * 31u);
+  // Every reference type has its own seed.
+  const std::pair<int32_t, uint32_t> seeds[] = {
+      {AssetRefBushGroupSpec{}.GetHashCode(), 61},       {AssetRefNPCSpec{}.GetHashCode(), 67},
+      {AssetRefPilotSpec{}.GetHashCode(), 71},           {AssetRefProjectileSpec{}.GetHashCode(), 73},
+      {AssetRefRailwayPositionSpec{}.GetHashCode(), 79}, {AssetRefRobotSpec{}.GetHashCode(), 83},
+      {AssetRefSkillEventSpec{}.GetHashCode(), 89},      {AssetRefSkillSpec{}.GetHashCode(), 97},
+      {AssetRefSpawnPositionSpec{}.GetHashCode(), 101}};
+  for (const auto& [hash, seed] : seeds) EXPECT_EQ(static_cast<uint32_t>(hash), seed * 31u) << seed;
   EXPECT_EQ(a.ToString(), "[AssetRef: 0x1122334455667788]");
 
   std::vector<uint8_t> bytes(8);

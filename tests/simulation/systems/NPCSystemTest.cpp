@@ -13,6 +13,7 @@
 #include "simulation/LocalMatch.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/model/Events.h"
+#include "simulation/model/CurveProjectile.h"
 #include "simulation/model/Item.h"
 #include "simulation/model/NPC.h"
 #include "simulation/model/Projectile.h"
@@ -373,6 +374,196 @@ TEST_F(NPCSystemTest, DeathDropsItsLevels) {
   const FPVector2 at = T(npc).Position;
   for (int i = 0; i < 5; ++i) Tick();
   EXPECT_EQ(T(npc).Position, at);  // dead monsters are left alone
+}
+
+
+// The search runs on one tick in four per monster: the living monster counted n looks when the frame
+// number and n agree mod 4 (a dead monster is not counted).
+TEST_F(NPCSystemTest, EachMonsterSearchesOnItsOwnTickInFour) {
+  Start(V(1, 15));
+  const EntityRef dead = AddNPC(NPCType::RobotPowerNPC, 30001, V(-2, 20));
+  const EntityRef first = AddNPC(NPCType::RobotPowerNPC, 30001, V(0, 20));
+  const EntityRef second = AddNPC(NPCType::RobotPowerNPC, 30001, V(2, 20));
+  C(dead).IsDead = true;
+  int32_t foundOn[2] = {-1, -1};
+  for (int i = 0; i < 8; ++i) {
+    match->Step();
+    Teleport(PlayerOf(0), V(1, 15));  // about 5 from both: well inside the search range of 7.2
+    Teleport(first, V(0, 20));
+    Teleport(second, V(2, 20));
+    system.Update(f());
+    const EntityRef npcs[2] = {first, second};
+    for (int k = 0; k < 2; ++k)
+      if (foundOn[k] < 0 && N(npcs[k]).State == NPCState::Following) foundOn[k] = f().Number();
+  }
+  ASSERT_GE(foundOn[0], 0);
+  ASSERT_GE(foundOn[1], 0);
+  EXPECT_EQ(foundOn[0] % 4, 0);
+  EXPECT_EQ(foundOn[1] % 4, 1);
+}
+
+// A monster following a visible player stops while its waypoint is within 6 (a plain length, not
+// scaled by MeterBase), and walks at its speed beyond that.
+TEST_F(NPCSystemTest, FollowingKeepsOffSixUnits) {
+  struct Case {
+    double gap;
+    bool moves;
+  } cases[] = {{6, false}, {5.5, false}, {6.25, true}, {7, true}};
+  for (const Case& c : cases) {
+    Start(V(0, 20 - c.gap));
+    const EntityRef npc = AddNPC();
+    N(npc).State = NPCState::Following;
+    N(npc).FollowEntity = PlayerOf(0);
+    N(npc).IsFolloweeVisible = true;
+    for (int i = 0; i < 3; ++i) {
+      N(npc).ActionCooldown = FP::FromInt(100);  // no action: only the walk
+      match->Step();
+      Teleport(npc, kHome);
+      Teleport(PlayerOf(0), V(0, 20 - c.gap));
+      system.Update(f());
+      ASSERT_EQ(N(npc).State, NPCState::Following) << c.gap;
+      if (c.moves) {
+        EXPECT_NEAR(B(npc).Velocity.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8) << c.gap;
+        EXPECT_LT(B(npc).Velocity.Y, FP{}) << c.gap;
+      } else {
+        EXPECT_EQ(B(npc).Velocity, FPVector2{}) << c.gap;
+      }
+    }
+  }
+}
+
+// When the followee drops out of sight the target is pushed 2 further along the way the monster was
+// going, once; the monster gives up on reaching it.
+TEST_F(NPCSystemTest, LosingSightOvershootsTheLastSeenPlaceByTwoOnce) {
+  Start(V(3, 15));
+  const EntityRef player = PlayerOf(0);
+  const EntityRef npc = AddNPC();
+  N(npc).State = NPCState::Following;
+  N(npc).FollowEntity = player;
+  N(npc).IsFolloweeVisible = true;
+  N(npc).ActionCooldown = FP::FromInt(100);
+  Tick();  // sees it: the target is the player's place
+  ASSERT_EQ(N(npc).TargetPosition, T(player).Position);
+
+  // Hidden in a bush the monster is not in.
+  match->Step();
+  C(player).BushIndex = 5;
+  C(player).ForceVisibleTime = FP{};
+  const FPVector2 from = T(npc).Position;
+  const FPVector2 seen = N(npc).TargetPosition;
+  system.Update(f());
+  ASSERT_EQ(N(npc).State, NPCState::Following);
+  EXPECT_FALSE(N(npc).IsFolloweeVisible);
+  const FPVector2 pushed = seen + (seen - from).Normalized() * F(2);
+  EXPECT_EQ(N(npc).TargetPosition, pushed);
+  EXPECT_GT(FPVector2::Distance(seen, N(npc).TargetPosition), F(1.99));
+
+  match->Step();
+  C(player).BushIndex = 5;
+  system.Update(f());
+  EXPECT_EQ(N(npc).TargetPosition, pushed);  // not pushed again while it stays unseen
+
+  // Within 1 of the pushed target it turns back to roaming.
+  match->Step();
+  C(player).BushIndex = 5;
+  Teleport(npc, pushed + V(0.5, 0));
+  system.Update(f());
+  EXPECT_EQ(N(npc).State, NPCState::Roaming);
+}
+
+// The shot is cast at the aimed place, or at the wall in the way: a lobbed shot's flight length is
+// that distance less the spawn offset of 1.3.
+TEST_F(NPCSystemTest, AWallInTheWayShortensTheCastDistance) {
+  struct Case {
+    FPVector2 target;
+    double distance;  // from the monster at (-25, 0)
+  } cases[] = {{V(-20, 0), 5}, {V(-35, 0), 4}, {V(-25, -6), 6}};  // the wall's face is at x = -29
+  for (const Case& c : cases) {
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC(NPCType::RobotPowerNPC, 10201, V(-25, 0));  // a lobbed shot
+    match->Step();
+    Teleport(npc, V(-25, 0));
+    N(npc).State = NPCState::Action;
+    N(npc).TargetPosition = c.target;
+    N(npc).ActionTime = FP::FromRaw(-1);
+    N(npc).StateTime = FP::FromInt(1);
+    system.Update(f());
+    std::vector<Sim::CurveProjectile> shots;
+    f().ForEach<Sim::CurveProjectile>([&](EntityRef, Sim::CurveProjectile& p) { shots.push_back(p); });
+    ASSERT_EQ(shots.size(), 1u) << c.distance;
+    EXPECT_NEAR(shots[0].Distance.RawValue, (F(c.distance) - F(1.3)).RawValue, 16) << c.distance;
+  }
+}
+
+// A pilot-power monster builds its shot as a pilot skill (its pilot power amplifies it); every other
+// attacker as a robot attack. Power 3 gives 1.5 times the 150 of the skill.
+TEST_F(NPCSystemTest, APilotPowerMonsterShootsWithItsPilotPower) {
+  struct Case {
+    NPCType type;
+    int32_t skill;
+    int16_t robotPower, pilotPower;
+    int64_t value;
+  } cases[] = {{NPCType::PilotPowerNPC, 30002, 1, 3, 225}, {NPCType::PilotPowerNPC, 30002, 3, 1, 150},
+               {NPCType::RobotPowerNPC, 30001, 3, 1, 225}, {NPCType::RobotPowerNPC, 30001, 1, 3, 150}};
+  for (const Case& c : cases) {
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC(c.type, c.skill);
+    match->Step();
+    C(npc).RobotPowerLevel = c.robotPower;
+    C(npc).PilotPowerLevel = c.pilotPower;
+    N(npc).State = NPCState::Action;
+    N(npc).TargetPosition = kHome + V(0, -5);
+    N(npc).ActionTime = FP::FromRaw(-1);
+    N(npc).StateTime = FP::FromInt(1);
+    system.Update(f());
+    std::vector<Sim::Projectile> shots;
+    f().ForEach<Sim::Projectile>([&](EntityRef, Sim::Projectile& p) { shots.push_back(p); });
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].Actions()[0].EventType, Sim::SkillEventType::Attack);
+    EXPECT_EQ(shots[0].Actions()[0].Value, FP::FromInt(c.value))
+        << static_cast<int>(c.type) << " robot " << c.robotPower << " pilot " << c.pilotPower;
+  }
+}
+
+// The chase ends only when the seen target is farther than the chase range (10 x MeterBase, raw
+// 786430, just under 12): at the range itself it goes on.
+TEST_F(NPCSystemTest, TheChaseEndsJustBeyondTheChaseRange) {
+  constexpr int64_t range = 786430;
+  // The gaps straight below home whose measured distance is the range itself and the next above it.
+  int64_t atRange = 0, beyond = 0;
+  for (int64_t g = range - 1024; g < range + 1024 && beyond == 0; ++g) {
+    const int64_t d = FPVector2{FP{}, FP::FromRaw(g)}.Magnitude().RawValue;
+    if (d == range && atRange == 0) atRange = g;
+    if (d > range) beyond = g;
+  }
+  ASSERT_NE(atRange, 0);
+  ASSERT_NE(beyond, 0);
+  struct Case {
+    int64_t gapRaw;
+    NPCState want;
+  } cases[] = {{atRange, NPCState::Following}, {720896, NPCState::Following}, {beyond, NPCState::Roaming},
+               {851968, NPCState::Roaming}};
+  for (const Case& c : cases) {
+    const FPVector2 at = kHome - FPVector2{FP{}, FP::FromRaw(c.gapRaw)};
+    Start(at);
+    const EntityRef npc = AddNPC();
+    ASSERT_EQ(N(npc).ChaseRange.RawValue, range);
+    match->Step();
+    N(npc).State = NPCState::Following;
+    N(npc).FollowEntity = PlayerOf(0);
+    N(npc).IsFolloweeVisible = true;
+    N(npc).ActionCooldown = FP::FromInt(100);
+    Teleport(npc, kHome);
+    Teleport(PlayerOf(0), at);
+    system.Update(f());
+    EXPECT_EQ(N(npc).State, c.want) << c.gapRaw;
+    if (c.want == NPCState::Roaming) {
+      EXPECT_EQ(N(npc).CenterPosition, kHome);  // its home is where it gave up
+      EXPECT_EQ(N(npc).TargetPosition, kHome);
+    } else {
+      EXPECT_EQ(N(npc).TargetPosition, at);
+    }
+  }
 }
 
 }  // namespace
