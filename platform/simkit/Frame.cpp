@@ -1,6 +1,10 @@
 #include "Frame.h"
 
 #include <cstring>
+#include <new>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "AssetId.h"
 #include "FrameContext.h"
@@ -54,7 +58,8 @@ FrameLayout::FrameLayout(const KitSettings& settings, const GlobalsLayout& globa
 }
 
 Frame::Frame(std::shared_ptr<const FrameLayout> layout) : layout_(std::move(layout)) {
-  block_ = std::make_unique<uint64_t[]>(static_cast<size_t>(layout_->BlockBytes) / 8);  // zeroed
+  // Zeroed; 64 bytes of slack past the block for the serializer's fixed-size gathers.
+  block_ = std::make_unique<uint64_t[]>(static_cast<size_t>(layout_->BlockBytes) / 8 + 8);
   for (size_t s = 0; s < layout_->Stores.size(); ++s) storeHeader(static_cast<int32_t>(s)).Capacity = layout_->Stores[s].Capacity;
   ResetHeap();
 }
@@ -309,15 +314,82 @@ void StreamRuns(FrameSerializer& s, uint8_t* value, const std::vector<ByteRun>& 
   for (const ByteRun& run : runs) s.Bytes(value + run.Offset, run.Size);
 }
 
+// A piece of a value's encoding of at most kPieceBytes: gathering copies kPieceBytes for each, so a
+// value's pieces go out as fixed-size moves (the frame's block and the stream's room leave the
+// slack for the bytes copied beyond a piece, which the next piece overwrites).
+struct Piece {
+  uint32_t Offset;
+  uint32_t Size;
+};
+constexpr size_t kPieceBytes = 32;
+constexpr size_t kMaxPieces = 128;
+
+// `count` values of a type one after another: the same bytes as value by value. A type whose
+// encoding is all of its bytes streams them as one run; any other gathers each value's runs
+// straight into the stream.
+void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const TypeEntry& type) {
+  const std::vector<ByteRun>& runs = type.Runs;
+  const size_t size = static_cast<size_t>(type.Size);
+  if (runs.size() == 1 && runs[0].Offset == 0 && runs[0].Size == size) {
+    s.Bytes(values, size * static_cast<size_t>(count));
+    return;
+  }
+  Piece pieces[kMaxPieces];
+  size_t n = 0;
+  size_t encoded = 0;
+  for (const ByteRun& run : runs) {
+    for (uint32_t done = 0; done < run.Size && n < kMaxPieces; done += kPieceBytes)
+      pieces[n++] = {run.Offset + done, std::min<uint32_t>(kPieceBytes, run.Size - done)};
+    encoded += run.Size;
+  }
+  const bool gather = n < kMaxPieces && encoded + kPieceBytes < FrameSerializer::SinkDirectBytes;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* value = values + static_cast<size_t>(i) * size;
+    uint8_t* out = gather ? s.Reserve(encoded + kPieceBytes) : nullptr;
+    if (!out) {
+      StreamRuns(s, value, runs);
+      continue;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
+      out += pieces[k].Size;
+    }
+    s.Commit(encoded);
+  }
+}
+
+// xxHash64 (seed 0) of the bytes consumed, in order.
+class HashSink final : public ByteSink {
+ public:
+  HashSink() : state_(XXH64_createState()) {
+    if (!state_) throw std::bad_alloc();
+    XXH64_reset(state_, 0);
+  }
+  ~HashSink() override { XXH64_freeState(state_); }
+  HashSink(const HashSink&) = delete;
+  HashSink& operator=(const HashSink&) = delete;
+  void Consume(const void* data, size_t size) override { XXH64_update(state_, data, size); }
+  uint64_t Digest() const { return XXH64_digest(state_); }
+
+ private:
+  XXH64_state_t* state_;
+};
+
 }  // namespace
 
 size_t Frame::Serialize(std::vector<uint8_t>& out) const { return Serialize(out, nullptr); }
 
 size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) const {
-  using Kind = FieldSpan::Kind;
   if (out.size() < layout_->MaxSerializedBytes) out.resize(layout_->MaxSerializedBytes);
   FrameSerializer s = FrameSerializer::ForWriting(out.data(), out.size());
   s.SetRecorder(recorder);
+  WriteTo(s);
+  return s.Position();
+}
+
+void Frame::WriteTo(FrameSerializer& s) const {
+  using Kind = FieldSpan::Kind;
+  const bool recording = s.Recorder() != nullptr;
   size_t at = 0;
   // Writing never changes the frame; the serializer takes mutable references for both directions.
   Frame& self = const_cast<Frame&>(*this);
@@ -327,7 +399,7 @@ size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) cons
   at = s.Position();
   StreamInt(s, used);
   s.Record(at, {Kind::EntityCount});
-  if (recorder) {
+  if (recording) {
     for (int32_t i = 0; i < used; ++i) {
       at = s.Position();
       s.Bytes(&self.slots()[i], sizeof(EntitySlot));
@@ -349,6 +421,10 @@ size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) cons
     s.Record(at, {Kind::StoreEntities, st});
     uint8_t* bytes = self.rawData(st);
     const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
+    if (!recording) {
+      StreamRunsOfArray(s, bytes, count, types[store]);
+      continue;
+    }
     for (int32_t i = 0; i < count; ++i) {
       at = s.Position();
       StreamRuns(s, bytes + i * size, types[store].Runs);
@@ -386,16 +462,19 @@ size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) cons
       s.Record(at, {Kind::HeapBlock, b->Tag - 1, -1, -1, ptr});
       const TypeEntry& type = elements[b->Tag - 1];
       uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
-      for (int32_t i = 0; i < list->Count; ++i) {
-        at = s.Position();
-        StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
-        s.Record(at, {Kind::HeapElement, b->Tag - 1, -1, i, ptr});
+      if (!recording) {
+        StreamRunsOfArray(s, e, list->Count, type);
+      } else {
+        for (int32_t i = 0; i < list->Count; ++i) {
+          at = s.Position();
+          StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
+          s.Record(at, {Kind::HeapElement, b->Tag - 1, -1, i, ptr});
+        }
       }
     }
     offset += b->Size;
   }
   if (s.Failed()) throw SimulationError(s.Error());
-  return s.Position();
 }
 
 std::vector<uint8_t> Frame::Serialize() const {
@@ -405,8 +484,15 @@ std::vector<uint8_t> Frame::Serialize() const {
 }
 
 uint64_t Frame::CalculateChecksum() const {
-  const size_t size = Serialize(scratch_);
-  return Hash64(scratch_.data(), size);
+  // The serialized bytes go to the hash as they are produced: no copy of the whole frame.
+  HashSink hash;
+  uint8_t buffer[16384];
+
+  static_assert(sizeof buffer >= FrameSerializer::SinkDirectBytes);
+  FrameSerializer s = FrameSerializer::ForSink(hash, buffer, sizeof buffer);
+  WriteTo(s);
+  s.Flush();
+  return hash.Digest();
 }
 
 std::string Frame::Load(std::span<const uint8_t> bytes) {

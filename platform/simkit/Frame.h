@@ -334,11 +334,12 @@ class Frame {
   ListHeader* ListHeaderAt(Ptr ptr, int32_t type);
   void ResetHeap();
   std::string LoadInto(std::span<const uint8_t> bytes);
+  // The serialized frame into `s` (the bytes Serialize returns).
+  void WriteTo(FrameSerializer& s) const;
 
   std::shared_ptr<const FrameLayout> layout_;
   std::unique_ptr<uint64_t[]> block_;
   FrameContext* context_ = nullptr;
-  mutable std::vector<uint8_t> scratch_;  // checksum buffer, reused
   std::vector<PlayerData> playerData_;    // index: player slot
   EventList events_;
 };
