@@ -2,7 +2,7 @@
 // Routines: work that spans frames, written as C++20 coroutines returning engine::Routine.
 //
 //   engine::Routine FadeOut(Panel* panel) {
-//     co_yield "Closing...";                       // status text: read by the host, no frame passes
+//     co_yield "Closing...";                       // status text: shown for one frame
 //     co_await engine::WaitSeconds(0.5);           // scaled seconds
 //     co_await engine::WaitNextFrame();            // the next frame
 //     co_await LoadTables();                       // another Routine, run inline to its end
@@ -25,7 +25,9 @@
 //                same frame, wherever the two stand in the resume order; at once if it has ended
 //   Nested       a Routine run inline: it starts at once, and when it ends the parent goes on in
 //                the same frame
-//   Status       a text: kept as the routine's LastStatus, and the routine goes on at once
+//   Status       a text: kept as the routine's LastStatus, and the routine goes on in the next
+//                frame, as for NextFrame, so the text is seen for at least one frame. A host that
+//                reads the yields itself (the loading overlay) shows it and goes on at once.
 //
 // A coroutine lambda should capture nothing: its captures live in the lambda object, which is
 // gone once the call that made the Routine returns. Pass what the body needs as parameters.

@@ -149,8 +149,9 @@ void RoutineScheduler::step(RoutineTask& t) {
     t.Wait = y.GetKind();
     switch (t.Wait) {
       case Yield::Kind::Status:
+        // A text is shown for a frame: the routine goes on in the next frame, as for NextFrame.
         t.Status = y.Status();
-        continue;
+        break;
       case Yield::Kind::Nested: {
         Routine child = y.TakeNested();
         if (child.IsValid() && !child.IsDone()) t.Stack.push_back(std::move(child));
@@ -240,6 +241,7 @@ void RoutineScheduler::ResumePass() {
     bool ready = false;
     switch (t->Wait) {
       case Yield::Kind::NextFrame:
+      case Yield::Kind::Status:
         ready = true;
         break;
       case Yield::Kind::Seconds:

@@ -30,9 +30,12 @@ struct BuiltMatch {
   std::vector<std::vector<uint8_t>> Players;
 };
 
-BuiltMatch Build(Sim::GameMode mode, int32_t seed, int32_t bots) {
+// The human plays the default units at the levels given; the bots take the humans' mean levels.
+BuiltMatch Build(Sim::GameMode mode, int32_t seed, int32_t bots, int32_t robotLevel = 1, int32_t pilotLevel = 1) {
   Sim::RuntimeConfig config = Sim::BuildRuntimeConfig(mode, seed, bots, Content().get());
   Sim::RuntimePlayer human;
+  human.RobotLevel = robotLevel;
+  human.PilotLevel = pilotLevel;
   human.StartPosition = Sim::BuiltHumanStart(mode, seed, config.AICount, 0, Content().get());
   return {Sim::RuntimeConfig::ToByteArray(config).Value(), {Sim::RuntimePlayer::ToByteArray(human).Value()}};
 }
@@ -44,8 +47,8 @@ struct Played {
 };
 
 // The runner's plain run: the local session, one worker, every tick until the match is over.
-Played PlayToEnd(Sim::GameMode mode, int32_t seed, int32_t bots = 6) {
-  const BuiltMatch setup = Build(mode, seed, bots);
+Played PlayToEnd(Sim::GameMode mode, int32_t seed, int32_t bots = 6, int32_t robotLevel = 1, int32_t pilotLevel = 1) {
+  const BuiltMatch setup = Build(mode, seed, bots, robotLevel, pilotLevel);
   simkit::KitSettings settings;
   settings.WorkerCount = 1;
   auto created = Sim::LocalMatch::Create(setup.Config, setup.Players, settings, Content());
@@ -82,6 +85,7 @@ std::string Hex(uint64_t v) {
 struct Golden {
   Sim::GameMode Mode;
   int32_t Seed;
+  int32_t RobotLevel, PilotLevel;  // the human's, which the bots share
   int64_t Ticks;
   uint64_t Checksum;
   const char* Ranking;
@@ -89,16 +93,20 @@ struct Golden {
 
 TEST(WholeMatchTest, GoldenMatchesEndWithTheirChecksumsAndRankings) {
   const Golden goldens[] = {
-      {Sim::GameMode::Solo, 1, 4975, 0xa134850109e15347, "Brisk 1 7 18613, #0 2 1 5174, Anvil 3 3 9642, Flint 5 4 24375, Ember 14 1 6420, Cobalt 15 0 2940, Dynamo 16 0 2780"},
-      {Sim::GameMode::Solo, 2, 4972, 0x94c00362fd61d229, "Cobalt 1 3 18792, Brisk 2 6 19140, Dynamo 4 6 19655, #0 7 0 1830, Ember 10 2 3054, Flint 13 0 5820, Anvil 17 0 1560"},
-      {Sim::GameMode::Solo, 3, 6254, 0xf866a6c78a13aa18, "#0 1 2 3560, Brisk 2 5 19782, Anvil 4 6 16576, Ember 5 3 9270, Dynamo 6 0 1764, Flint 10 1 5400, Cobalt 14 0 3600"},
-      {Sim::GameMode::Tutorial, 1, 2392, 0x4e57396b18172f60, "#0 1 3 8950"},
-      {Sim::GameMode::Tutorial, 2, 2363, 0x6495c389ab32afd9, "#0 1 3 8950"},
-      {Sim::GameMode::Tutorial, 3, 2395, 0x853dbf15b5204153, "#0 1 3 8950"},
+      {Sim::GameMode::Solo, 1, 1, 1, 4975, 0xa134850109e15347, "Brisk 1 7 18613, #0 2 1 5174, Anvil 3 3 9642, Flint 5 4 24375, Ember 14 1 6420, Cobalt 15 0 2940, Dynamo 16 0 2780"},
+      {Sim::GameMode::Solo, 2, 1, 1, 4972, 0x94c00362fd61d229, "Cobalt 1 3 18792, Brisk 2 6 19140, Dynamo 4 6 19655, #0 7 0 1830, Ember 10 2 3054, Flint 13 0 5820, Anvil 17 0 1560"},
+      {Sim::GameMode::Solo, 3, 1, 1, 6254, 0xf866a6c78a13aa18, "#0 1 2 3560, Brisk 2 5 19782, Anvil 4 6 16576, Ember 5 3 9270, Dynamo 6 0 1764, Flint 10 1 5400, Cobalt 14 0 3600"},
+      // Units above level 1: amounts, hit points and passives by level; 20 plays the amounts of 15.
+      {Sim::GameMode::Solo, 1, 7, 4, 5130, 0x90c6d949a7be1189, "#0 1 2 7493, Brisk 4 5 33690, Anvil 8 3 14503, Flint 12 1 8443, Ember 14 1 8185, Cobalt 15 0 5116, Dynamo 16 0 5312"},
+      {Sim::GameMode::Solo, 2, 20, 15, 5508, 0xb27570e129ea2410, "Cobalt 1 5 30136, Dynamo 2 5 47017, Anvil 6 2 21631, #0 7 0 12888, Ember 8 4 29753, Flint 13 0 18552, Brisk 16 1 10136"},
+      {Sim::GameMode::Tutorial, 1, 1, 1, 2392, 0x4e57396b18172f60, "#0 1 3 8950"},
+      {Sim::GameMode::Tutorial, 2, 1, 1, 2363, 0x6495c389ab32afd9, "#0 1 3 8950"},
+      {Sim::GameMode::Tutorial, 3, 1, 1, 2395, 0x853dbf15b5204153, "#0 1 3 8950"},
   };
   for (const Golden& g : goldens) {
-    SCOPED_TRACE(std::string(g.Mode == Sim::GameMode::Solo ? "Solo" : "tutorial") + " seed " + std::to_string(g.Seed));
-    const Played played = PlayToEnd(g.Mode, g.Seed);
+    SCOPED_TRACE(std::string(g.Mode == Sim::GameMode::Solo ? "Solo" : "tutorial") + " seed " + std::to_string(g.Seed) +
+                 " levels " + std::to_string(g.RobotLevel) + "/" + std::to_string(g.PilotLevel));
+    const Played played = PlayToEnd(g.Mode, g.Seed, 6, g.RobotLevel, g.PilotLevel);
     EXPECT_TRUE(played.Outcome.Finished);
     EXPECT_EQ(played.Ticks, g.Ticks);
     EXPECT_EQ(Hex(played.Checksum), Hex(g.Checksum));

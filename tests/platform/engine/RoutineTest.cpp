@@ -110,7 +110,7 @@ TEST_F(RoutineTest, EachWaitResumesOnItsFrame) {
       {"while", [&] { return WaitWhile([&] { return ++flag < 3; }); }, 1, 2},
       {"poll object", [] { return std::make_shared<CountdownWait>(2); }, 1, 2},
       {"empty poll is a frame", [] { return std::shared_ptr<CountdownWait>(); }, 1, 1},
-      {"status text", [] { return Yield("Loading..."); }, 1, 0},
+      {"status text is a frame", [] { return Yield("Loading..."); }, 1, 1},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -342,18 +342,29 @@ TEST_F(RoutineTest, InactiveHostGetsNoRoutine) {
   EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
 }
 
-TEST_F(RoutineTest, StatusTextsAreKeptAndSeenByAHandDriver) {
+TEST_F(RoutineTest, StatusTextsAreKeptForAFrameAndSeenByAHandDriver) {
+  // Each text is an ordinary one-frame wait for the engine, so it is seen for a whole frame.
   auto loading = [](Journal& j) -> Routine {
     co_yield "Connecting...";
+    j.Add("connected");
     co_await WaitNextFrame();
     co_yield std::string("Joining...");
+    co_yield std::string("Joined");
     j.Add("joined");
   };
   RoutineHandle r = host->StartRoutine(loading(journal));
   EXPECT_EQ(r.LastStatus(), "Connecting...");
+  EXPECT_EQ(journal.Take(), "");
+  app.Step(kFrame);
+  EXPECT_EQ(journal.Take(), "connected");
   app.Step(kFrame);
   EXPECT_EQ(r.LastStatus(), "Joining...");
+  app.Step(kFrame);
+  EXPECT_EQ(r.LastStatus(), "Joined");
+  EXPECT_TRUE(r.IsRunning());
+  app.Step(kFrame);
   EXPECT_EQ(journal.Take(), "joined");
+  EXPECT_FALSE(r.IsRunning());
 
   // A host that interprets the yields itself sees every one, nested routines as Routines.
   auto outer = [](Journal& j) -> Routine {

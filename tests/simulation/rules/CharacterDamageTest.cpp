@@ -50,6 +50,16 @@ TEST_F(CharacterDamageTest, DamageCases) {
       {"the exact last point", 100, 0, {}, false, 100, 0, 0, 100, 100, true},
       {"beyond the last point", 30, 0, {}, false, 100, -70, 0, 100, 30, true},
       {"sourceless ignores the shield", 1000, 500, {}, true, 100, 900, 500, 100, 0, false},
+      // The Speedster's dash takes its second passive's value off, the latest passive entry, once per dash entry.
+      {"speedster dash", 1000, 0, {{T::SpeedsterPassive2, 0.25}, {T::SpeedsterSpecial, 0}}, false, 100, 925, 0, 75, 75,
+       false},
+      {"speedster passive without the dash", 1000, 0, {{T::SpeedsterPassive2, 0.25}}, false, 100, 900, 0, 100, 100, false},
+      {"speedster dash without the passive", 1000, 0, {{T::SpeedsterSpecial, 0}}, false, 100, 900, 0, 100, 100, false},
+      {"the latest speedster passive", 1000, 0,
+       {{T::SpeedsterPassive2, 0.1}, {T::SpeedsterPassive2, 0.4}, {T::SpeedsterSpecial, 0}}, false, 100, 940, 0, 60, 60,
+       false},
+      {"two dash entries", 1000, 0, {{T::SpeedsterPassive2, 0.25}, {T::SpeedsterSpecial, 0}, {T::SpeedsterSpecial, 0}},
+       false, 100, 950, 0, 50, 50, false},
       // 2^31 - 1 x 3 does not fit 32 bits: kept in 64, clamped when stored, never healing.
       {"a huge hit", 1000, 0, {{T::SuccubusSpecial, 0}}, false, kMax, std::numeric_limits<int32_t>::min(), 0, kMax, 1000, true},
   };
@@ -73,6 +83,8 @@ TEST_F(CharacterDamageTest, DamageCases) {
     EXPECT_EQ(Raised<Sim::EventCharacterDamaged>()[0]->Value, c.WantEventValue);
     EXPECT_EQ(C(target).ForceVisibleTime, c.Sourceless ? FP{} : FP::FromRaw(32768));
     EXPECT_EQ(Raised<Sim::EventCharacterDestroyEvent>().size(), c.WantDead ? 1u : 0u);
+    // A hit of a point or more ends the Speedster's dash.
+    if (!c.WantDead && c.WantEventValue >= 1) EXPECT_FALSE(Characters::IsBuffExists(f, C(target), T::SpeedsterSpecial));
   }
 }
 

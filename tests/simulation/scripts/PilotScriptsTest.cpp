@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "ScriptFixture.h"
 #include "platform/simkit/FrameAssets.h"
@@ -107,6 +108,80 @@ INSTANTIATE_TEST_SUITE_P(
                       "330 front hit", "330 effect Slash", "400 me +Stun", "400 me end"}},
         TimelineCase{"Succubus", PilotType::Succubus, -1, {"0 shot", "0 me upper 37335", "571 me end"}}),
     [](const auto& info) { return std::string(info.param.What); });
+
+// Everything an attack carries is taken at the unit's level: the robot's for robot attacks and
+// skills, the pilot's for the pilot skill and passives (robot level 7, pilot level 2 here; the
+// amounts are the content's for those levels).
+struct LevelCase {
+  const char* What;
+  RobotType Robot;
+  PilotType Pilot;
+  FireState State;
+  int Strikes;  // 0: the amount is read off the shots
+  int64_t Amount;
+};
+
+TEST_F(PilotScriptsTest, SkillsAndPassivesCarryTheAmountsOfThePilotsLevel) {
+  const LevelCase cases[] = {
+      {"Bomber bomb", RobotType::Guardian, PilotType::Bomber, FireState::PilotSkill, 0, 1100},
+      {"Vampire shot", RobotType::Guardian, PilotType::Vampire, FireState::PilotSkill, 0, 770},
+      {"Succubus shot", RobotType::Guardian, PilotType::Succubus, FireState::PilotSkill, 0, 440},
+      {"Frank strike (880, with Frank's own 5% damage bonus)", RobotType::Guardian, PilotType::Frank,
+       FireState::PilotSkill, 1, 924},
+      {"Werewolf strikes", RobotType::Guardian, PilotType::Werewolf, FireState::PilotSkill, 4, 550},
+  };
+  int placed = 0;
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const FPVector2 at = kHere + V(0, 100.0 * ++placed);  // apart from the cases before
+    const EntityRef me = AddUnit("me", c.Robot, c.Pilot, at, /*init=*/false);
+    P(me).RobotLevel = 7;
+    P(me).PilotLevel = 2;
+    Sim::Robots::Get(c.Robot)->Init(f, me);
+    Sim::Pilots::Get(c.Pilot)->Init(f, me);
+    const EntityRef target = AddTarget("front", at + V(0, c.Pilot == PilotType::Frank ? 2 : 1.5));
+    std::set<int32_t> earlier;
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile&) { earlier.insert(e.Index); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile&) { earlier.insert(e.Index); });
+    Use(me, c.State);
+    Windows(me, 3000);
+    if (c.Strikes > 0) {
+      EXPECT_EQ(100000 - C(target).HP, c.Strikes * c.Amount);
+      continue;
+    }
+    int shots = 0;
+    auto check = [&](EntityRef e, const Sim::SkillAction& action) {
+      if (earlier.count(e.Index)) return;
+      ++shots;
+      EXPECT_EQ(action.EventType, Sim::SkillEventType::Attack);
+      EXPECT_EQ(action.Value, FP::FromInt(c.Amount));
+    };
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile& p) { check(e, p.Actions()[0]); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile& p) { check(e, p.Actions()[0]); });
+    EXPECT_EQ(shots, 1);
+  }
+
+  // The passives given at creation: the Medusa's poison and the Bomber's revive bomb at level 2.
+  struct Passive {
+    PilotType Pilot;
+    CharacterBuffType Kind;
+    int64_t Amount;
+  };
+  for (const Passive& c : {Passive{PilotType::Medusa, CharacterBuffType::MedusaPassive, 55},
+                           Passive{PilotType::Bomber, CharacterBuffType::BomberPassive, 880}}) {
+    const EntityRef me = AddUnit("me", RobotType::Guardian, c.Pilot, kHere + V(-100, 0), /*init=*/false);
+    P(me).RobotLevel = 7;
+    P(me).PilotLevel = 2;
+    Sim::Pilots::Get(c.Pilot)->Init(f, me);
+    int found = 0;
+    for (const Sim::CharacterBuff& b : Buffs(me)) {
+      if (b.Type != c.Kind) continue;
+      ++found;
+      EXPECT_EQ(b.Value, FP::FromInt(c.Amount)) << NameOf(c.Pilot);
+    }
+    EXPECT_EQ(found, 1) << NameOf(c.Pilot);
+  }
+}
 
 TEST_F(PilotScriptsTest, MedusaGazeReachesBelow12UnitsWithin45DegreesOfTheAim) {
   const EntityRef me = Unit(PilotType::Medusa);

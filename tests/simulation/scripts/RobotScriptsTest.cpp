@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "ScriptFixture.h"
 #include "platform/simkit/FPMath.h"
@@ -52,6 +53,60 @@ TEST_F(RobotScriptsTest, MaxHPGrowsByTheLevelFactorRoundedAtTheEnd) {
   EXPECT_EQ(robot.GetMaxHP(2), 3080);
   EXPECT_EQ(robot.GetMaxHP(15), 10634);  // 2800 x 1.100006^14 with a truncation per step
   EXPECT_EQ(Sim::Robots::Base().GetMaxHP(5), 0);
+}
+
+// Everything an attack carries is taken at the unit's level: the robot's for robot attacks and
+// skills, the pilot's for the pilot skill and passives (robot level 7, pilot level 2 here; the
+// amounts are the content's for those levels).
+struct LevelCase {
+  const char* What;
+  RobotType Robot;
+  PilotType Pilot;
+  FireState State;
+  int Strikes;  // 0: the amount is read off the shots
+  int64_t Amount;
+};
+
+TEST_F(RobotScriptsTest, AttacksCarryTheAmountsOfTheRobotsLevel) {
+  // A Medusa adds no damage bonus of its own.
+  const LevelCase cases[] = {
+      {"Sharpshooter shots", RobotType::Sharpshooter, PilotType::Medusa, FireState::RobotAttack, 0, 192},
+      {"Cannoneer shot", RobotType::Cannoneer, PilotType::Medusa, FireState::RobotAttack, 0, 960},
+      {"Sniper shot", RobotType::Sniper, PilotType::Medusa, FireState::RobotAttack, 0, 1440},
+      {"Guardian strikes", RobotType::Guardian, PilotType::Medusa, FireState::RobotAttack, 2, 720},
+      {"Marine strikes", RobotType::Marine, PilotType::Medusa, FireState::RobotAttack, 3, 480},
+      {"Marine hook", RobotType::Marine, PilotType::Medusa, FireState::RobotSkill, 1, 320},
+  };
+  int placed = 0;
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const FPVector2 at = kHere + V(0, 100.0 * ++placed);  // apart from the cases before
+    const EntityRef me = AddUnit("me", c.Robot, c.Pilot, at, /*init=*/false);
+    P(me).RobotLevel = 7;
+    P(me).PilotLevel = 2;
+    Sim::Robots::Get(c.Robot)->Init(f, me);
+    Sim::Pilots::Get(c.Pilot)->Init(f, me);
+    const EntityRef target = AddTarget("front", at + V(0, 1.5));
+    std::set<int32_t> earlier;
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile&) { earlier.insert(e.Index); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile&) { earlier.insert(e.Index); });
+    Use(me, c.State);
+    Windows(me, 3000);
+    if (c.Strikes > 0) {
+      EXPECT_EQ(100000 - C(target).HP, c.Strikes * c.Amount);
+      continue;
+    }
+    int shots = 0;
+    auto check = [&](EntityRef e, const Sim::SkillAction& action) {
+      if (earlier.count(e.Index)) return;
+      ++shots;
+      EXPECT_EQ(action.EventType, Sim::SkillEventType::Attack);
+      EXPECT_EQ(action.Value, FP::FromInt(c.Amount));
+    };
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile& p) { check(e, p.Actions()[0]); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile& p) { check(e, p.Actions()[0]); });
+    EXPECT_GT(shots, 0);
+  }
 }
 
 TEST_F(RobotScriptsTest, AMillisecondIsTriggeredOnceInTheTickThatCrossesIt) {

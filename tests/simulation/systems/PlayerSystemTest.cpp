@@ -305,6 +305,80 @@ TEST_F(PlayerSystemTest, InputMovesAndTurnsTheBodyAndAStunLeavesOnlyTheKnockback
   EXPECT_EQ(P(e).UpperAngle, upper);
 }
 
+// One tick of the pass from a prepared state, with the real Guardian and the pilot named: turning,
+// the rotation lock, the stun, knockback and the cooldowns. The body turns toward the velocity
+// before the knockback is added to it.
+TEST_F(PlayerSystemTest, OneTickOfThePassFromAPreparedState) {
+  using BT = Sim::CharacterBuffType;
+  struct Case {
+    const char* name;
+    PilotType pilot;
+    std::vector<BT> buffs;
+    double rotationLock;  // seconds; -1 for "one tick"
+    double upperTargetTime;
+    bool knockback;
+    bool wantMoves, wantPushed, wantTurn, wantUpperTurn, wantClocksRun, wantSkillCooldownLocked;
+  };
+  const Case cases[] = {
+      {"moving turns", PilotType::Frank, {}, 0, 0, false, true, false, true, false, true, false},
+      {"the upper body turns to its target", PilotType::Frank, {}, 0, 1, false, true, false, true, true, true, false},
+      {"rotation locked", PilotType::Frank, {}, 1, 0, false, true, false, false, false, true, false},
+      {"rotation lock ending this tick", PilotType::Frank, {}, -1, 0, false, true, false, false, false, true, false},
+      {"stunned: knockback only, no turning", PilotType::Frank, {BT::Stun}, 0.5, 1, true, false, true, false, false,
+       false, false},
+      {"held: knockback only, not turned by it", PilotType::Frank, {BT::HoldPosition}, 0, 0, true, false, true, false,
+       false, true, false},
+      {"vanished: no knockback", PilotType::Frank, {BT::Disappear}, 0, 0, true, false, false, false, false, true, false},
+      {"moving with a knockback", PilotType::Frank, {}, 0, 0, true, true, true, true, false, true, false},
+      {"speedster special locks the robot-skill cooldown", PilotType::Medusa, {BT::SpeedsterSpecial}, 0, 0, false, true,
+       false, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartMatch({At(V(0, 0), RobotType::Guardian, c.pilot)});
+    Step();
+    const EntityRef e = PlayerOf(0);
+    const FP dt = f().DeltaTime();
+    T(e).Rotation = FP{};
+    Sim::Player& p = P(e);
+    const FP lock = c.rotationLock == -1 ? dt : F(c.rotationLock);
+    p.RotationLockTime = lock;
+    p.UpperAngle = FP{};
+    p.UpperTargetAngle = F(-1);
+    p.UpperTargetTime = F(c.upperTargetTime);
+    p.RobotAttackCooldown = p.RobotSkillCooldown = p.PilotSkillCooldown = p.PilotPassiveSkillCooldown = F(0.5);
+    C(e).KnockbackPower = c.knockback ? V(-3, 3) : FPVector2::Zero();
+    for (const BT buff : c.buffs) Sim::Characters::AddBuff(f(), e, buff, e, NullableFP::Of(FP::FromInt(5)), FP{});
+    inputs[0].MovementVector = V(1, 0);
+    Step();
+
+    // The environment pass has already let this tick's share of the knockback fade.
+    const FPVector2 knockback = C(e).KnockbackPower;
+    EXPECT_EQ(knockback != FPVector2::Zero(), c.knockback);
+    const FP speed = Sim::Robots::Get(RobotType::Guardian)->MoveSpeed;
+    const FPVector2 moved = c.wantMoves ? V(1, 0) * speed : FPVector2::Zero();
+    EXPECT_EQ(B(e).Velocity, moved + (c.wantPushed ? knockback : FPVector2::Zero()));
+    EXPECT_EQ(T(e).Rotation != FP{}, c.wantTurn) << T(e).Rotation.RawValue;
+    if (c.wantTurn) EXPECT_LT(T(e).Rotation, FP{});  // toward +x, clockwise
+    EXPECT_EQ(P(e).UpperAngle != FP{}, c.wantUpperTurn);
+    EXPECT_EQ(P(e).RotationLockTime, c.wantClocksRun ? lock - dt : lock);
+    if (c.upperTargetTime > 0) EXPECT_EQ(P(e).UpperTargetTime, c.wantClocksRun ? F(1) - dt : F(1));
+
+    // Cooldowns: each fraction falls by delta time over its spec's cooldown (at once to 0 for none),
+    // stunned or not.
+    const Sim::Robots::Base* robot = Sim::Robots::Get(RobotType::Guardian);
+    const Sim::Pilots::Base* pilot = Sim::Pilots::Get(c.pilot);
+    auto fallen = [&](const Sim::SkillSpec* spec) { return spec->Cooldown <= FP{} ? FP{} : F(0.5) - dt / spec->Cooldown; };
+    EXPECT_EQ(P(e).RobotAttackCooldown, fallen(robot->AttackSpec));
+    EXPECT_EQ(P(e).RobotSkillCooldown, c.wantSkillCooldownLocked ? F(0.5) : fallen(robot->SkillSpec));
+    EXPECT_EQ(P(e).PilotSkillCooldown, fallen(pilot->SkillSpec));
+    EXPECT_EQ(P(e).PilotPassiveSkillCooldown, fallen(pilot->Passive1Spec));
+  }
+  // The pilots above cover a passive with a cooldown (Medusa, 8 s) and one without (Frank).
+  EXPECT_EQ(Sim::Pilots::Get(PilotType::Medusa)->Passive1Spec->Cooldown, FP::FromInt(8));
+  EXPECT_EQ(Sim::Pilots::Get(PilotType::Frank)->Passive1Spec->Cooldown, FP{});
+}
+
 TEST_F(PlayerSystemTest, ASkillSelectedWithAMagnitudeIsAimedWithoutFiring) {
   StartMatch({At(V(0, 0))});
   UseStubs();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/simkit/AssetId.h"
@@ -94,7 +96,8 @@ class TrainSystemTest : public ::testing::Test {
     return config;
   }
 
-  TrainSystemTest() : match_(Config(), Content()), f(match_.CurrentFrame()) {}
+  explicit TrainSystemTest(std::shared_ptr<const simkit::AssetDB> content = Content())
+      : match_(Config(), std::move(content)), f(match_.CurrentFrame()) {}
 
   void StepToPlaying() {
     for (int i = 0; i < 400 && f.Global()->GameState != Sim::GameState::Playing; ++i) match_.Step();
@@ -292,6 +295,136 @@ TEST_F(TrainSystemTest, OnlyTheHeadLeavingAMultipleOf11PointChecksForAContainer)
   ASSERT_FALSE(checkedAt.empty());
   EXPECT_EQ(checkedAt[0] % 11, 0);
   for (const int32_t index : checkedAt) EXPECT_EQ(index % 11, 0);
+}
+
+
+// A check draws a in [0, 100) and makes a container only when a < 10 x count - 10; the car is the
+// next draw in [1, 4). So the first two checks after a destruction (counts 0 and 1) never make one
+// and the third (count 2) does one time in ten.
+TEST_F(TrainSystemTest, AContainerCheckSucceedsBelowTenTimesItsCountLessTen) {
+  StepToPlaying();
+  struct Case {
+    int16_t count;
+    int32_t draw;  // the first draw the check will make
+    bool created;
+  } cases[] = {{0, 0, false}, {1, 0, false}, {2, 9, true}, {2, 10, false}, {3, 19, true}, {3, 20, false},
+               {10, 89, true}, {10, 90, false}, {11, 99, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.draw));
+    f.Global()->TrainContainerNumber = 0;
+    for (const EntityRef car : Cars()) f.Remove<Sim::Character>(car);
+    // Run the generator on to a state whose next draw is the case's.
+    bool found = false;
+    for (int i = 0; i < 100000 && !found; ++i) {
+      simkit::RNGSession peek = f.Global()->RngSession;
+      found = peek.Next(0, 100) == c.draw;
+      if (!found) f.Global()->RngSession.Next();
+    }
+    ASSERT_TRUE(found);
+    simkit::RNGSession peek = f.Global()->RngSession;
+    peek.Next(0, 100);
+    const int32_t car = peek.Next(1, 4);
+    f.Global()->CreateContainerSkipCount = c.count;
+    TrainSystem::CreateContainer(f);
+    EXPECT_EQ(f.Global()->TrainContainerNumber, c.created ? car : 0);
+    EXPECT_EQ(f.Global()->CreateContainerSkipCount, c.created ? c.count : c.count + 1);
+    int32_t containers = 0;
+    for (const EntityRef e : Cars()) containers += f.Has<Sim::Character>(e);
+    EXPECT_EQ(containers, c.created ? 1 : 0);
+  }
+}
+
+// A hit replaces the character's knockback with 70 along the line from the car's centre to it,
+// takes 600 (shield first), protects it for 0.5 s and shows the hit where it stands.
+TEST_F(TrainSystemTest, AHitKnocksTheCharacterAwayFromTheCarCentreBy70) {
+  StepToPlaying();
+  const EntityRef car = Cars()[2];
+  const FPVector2 at = f.Get<simkit::Transform2D>(car).Position;
+  const EntityRef victim = AddCharacter(at + V(3, -4), 2000);
+  Sim::Character& c = f.Get<Sim::Character>(victim);
+  c.Shield = c.MaxShield = 100;
+  c.KnockbackPower = V(-50, 20);  // an older push is replaced, not added to
+  f.ReleaseEvents();
+  TrainSystem system;
+  system.OnCollisionEnter2D(f, simkit::CollisionInfo2D{car, victim, -1, simkit::PhysicsLayers::Character, false});
+  const Sim::Character& hit = f.Get<Sim::Character>(victim);
+  EXPECT_EQ(hit.KnockbackPower, V(3, -4).Normalized() * FP::FromInt(70));
+  EXPECT_EQ(hit.Shield, 0);
+  EXPECT_EQ(hit.HP, 1500);
+  Sim::CharacterBuff* ignore = nullptr;
+  ASSERT_TRUE(Sim::Characters::TryGetBuff(f, hit, Sim::CharacterBuffType::IgnoreTrain, ignore));
+  EXPECT_EQ(ignore->Source, car);
+  EXPECT_EQ(ignore->Time, simkit::NullableFP::Of(F(0.5)));
+  const auto effects = Raised<Sim::EventEffectEvent>();
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0]->EffectType, Sim::EffectType::GuardianAttackHit);
+  EXPECT_EQ(effects[0]->Position, at + V(3, -4));
+  // Protected: the same contact again does nothing.
+  system.OnCollisionEnter2D(f, simkit::CollisionInfo2D{car, victim, -1, simkit::PhysicsLayers::Character, false});
+  EXPECT_EQ(f.Get<Sim::Character>(victim).HP, 1500);
+}
+
+// Map1 with a railway of very unequal segments, one of them shorter than a tick's run.
+class UnevenRailTest : public TrainSystemTest {
+ protected:
+  static std::shared_ptr<const simkit::AssetDB> UnevenContent() {
+    static std::shared_ptr<const simkit::AssetDB> db = [] {
+      auto files = Sim::Content::ReadContentDirectory(KROTHALS_CONTENT_DIR);
+      if (!files) {
+        ADD_FAILURE() << files.Error();
+        return std::shared_ptr<const simkit::AssetDB>();
+      }
+      std::vector<Sim::Content::ContentFile> content;
+      for (const auto& file : files.Value())
+        if (file.Text.find("\"Resources/DB/Map1_RailwayPosition\"") == std::string::npos) content.push_back(file);
+      content.push_back({"UnevenRailway.json", R"({
+        "path": "Resources/DB/Map1_RailwayPosition", "type": "RailwayPositionSpec",
+        "fields": {"PositionDatas": [
+          {"Position": {"X": 36, "Y": 0}, "Length": 0.1}, {"Position": {"X": 36, "Y": 0.1}, "Length": 19.9},
+          {"Position": {"X": 36, "Y": 20}, "Length": 6}, {"Position": {"X": 30, "Y": 20}, "Length": 20},
+          {"Position": {"X": 30, "Y": 0}, "Length": 6}]}})"});
+      auto loaded = Sim::Content::LoadContent(content, "test content");
+      if (!loaded) ADD_FAILURE() << loaded.Error();
+      return loaded ? loaded.Value() : nullptr;
+    }();
+    return db;
+  }
+  UnevenRailTest() : TrainSystemTest(UnevenContent()) {}
+};
+
+// Each tick a car runs 9 x delta time; on passing the end of its segment the distance left over is
+// carried into the next segment (scaled by the two lengths), and it never passes two ends in a tick.
+TEST_F(UnevenRailTest, TheRunLeftOverAtASegmentsEndCarriesIntoTheNextOnce) {
+  StepToPlaying();
+  const auto rail = Rail();
+  ASSERT_EQ(rail.size(), 5u);
+  const FP step = FP::FromInt(9) * f.Global()->DeltaTime;
+  int crossings = 0, intoShort = 0, outOfShortNextTick = 0;
+  for (int tick = 0; tick < 900; ++tick) {
+    std::vector<std::pair<EntityRef, Sim::Train>> before;
+    for (const EntityRef e : Cars()) before.push_back({e, f.Get<Sim::Train>(e)});
+    match_.Step();
+    for (const auto& [e, was] : before) {
+      const Sim::Train& now = f.Get<Sim::Train>(e);
+      const FP left = rail[static_cast<size_t>(was.CurrentIndex)].Length;
+      const FP delta = was.CurrentDelta + step / left;
+      if (delta < FP::FromInt(1)) {
+        ASSERT_EQ(now.CurrentIndex, was.CurrentIndex) << tick;
+        ASSERT_EQ(now.CurrentDelta, delta) << tick;
+        continue;
+      }
+      const int32_t next = (was.CurrentIndex + 1) % 5;
+      ASSERT_EQ(now.CurrentIndex, next) << tick;
+      ASSERT_EQ(now.CurrentDelta, left * (delta - FP::FromInt(1)) / rail[static_cast<size_t>(next)].Length) << tick;
+      ++crossings;
+      intoShort += next == 0;
+      outOfShortNextTick += was.CurrentIndex == 0 && was.CurrentDelta >= FP::FromInt(1);
+    }
+  }
+  EXPECT_GT(crossings, 20);
+  EXPECT_GT(intoShort, 2);
+  // A carry that overfills the short segment waits there for the next tick.
+  EXPECT_GT(outOfShortNextTick, 0);
 }
 
 }  // namespace
