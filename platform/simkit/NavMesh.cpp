@@ -32,6 +32,27 @@ FP Distance(FPVector2 a, FPVector2 b) {
   return FP::FromRaw(static_cast<int64_t>(FPMath::ISqrt128(static_cast<unsigned __int128>(Distance2(a, b)))));
 }
 
+// d * num / len2, truncated toward zero, for 0 <= num <= len2 (so the quotient's magnitude is at
+// most |d|). When d and len2 fit 64 bits the unsigned 128-by-64 division of the hardware gives it
+// (its quotient cannot overflow); anything wider takes the 128-bit division.
+Wide ScaleBy(Wide d, Wide num, Wide len2) {
+#if defined(__x86_64__)
+  constexpr Wide kLimit = Wide{1} << 62;
+  if (d > -kLimit && d < kLimit && len2 < kLimit) {
+    const bool negative = d < 0;
+    const auto product = static_cast<unsigned __int128>(negative ? -d : d) * static_cast<unsigned __int128>(num);
+    auto low = static_cast<uint64_t>(product);
+    auto high = static_cast<uint64_t>(product >> 64);
+    const auto divisor = static_cast<uint64_t>(len2);
+    // high < divisor: the product is at most |d| * len2, so the quotient fits 64 bits.
+    __asm__("divq %[v]" : "+a"(low), "+d"(high) : [v] "r"(divisor) : "cc");
+    const Wide q = static_cast<Wide>(low);
+    return negative ? -q : q;
+  }
+#endif
+  return d * num / len2;
+}
+
 // The point of segment [a, b] nearest to p.
 FPVector2 ClosestOnSegment(FPVector2 a, FPVector2 b, FPVector2 p) {
   const Wide dx = Wide{b.X.RawValue} - a.X.RawValue, dy = Wide{b.Y.RawValue} - a.Y.RawValue;
@@ -39,8 +60,8 @@ FPVector2 ClosestOnSegment(FPVector2 a, FPVector2 b, FPVector2 p) {
   if (len2 == 0) return a;
   Wide num = (Wide{p.X.RawValue} - a.X.RawValue) * dx + (Wide{p.Y.RawValue} - a.Y.RawValue) * dy;
   num = std::clamp<Wide>(num, 0, len2);
-  return {FP::FromRaw(static_cast<int64_t>(a.X.RawValue + dx * num / len2)),
-          FP::FromRaw(static_cast<int64_t>(a.Y.RawValue + dy * num / len2))};
+  return {FP::FromRaw(static_cast<int64_t>(a.X.RawValue + ScaleBy(dx, num, len2))),
+          FP::FromRaw(static_cast<int64_t>(a.Y.RawValue + ScaleBy(dy, num, len2)))};
 }
 
 FPVector2 Midpoint(FPVector2 a, FPVector2 b) {
@@ -228,12 +249,23 @@ bool NavMesh::FindRandomPointInRadius(FPVector2 center, FP radius, NavMeshRegion
   thread_local std::vector<int32_t> candidates;
   candidates.clear();
   const int64_t r = radius.RawValue;
-  ForCells(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r, [&](int32_t t) {
-    if (IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask) && Distance2(ClosestPointOn(t, center), center) <= r2)
-      candidates.push_back(t);
-  });
+  // Each triangle once, however many cells it spans.
+  ForCells(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r,
+           [&](int32_t t) { candidates.push_back(t); });
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  const auto within = [&](int32_t t) {
+    if (!IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask)) return false;
+    // The point found on a triangle lies inside its box, so a box beyond the radius is out at once.
+    const Box& box = boxes_[static_cast<size_t>(t)];
+    const int64_t px = center.X.RawValue, py = center.Y.RawValue;
+    const Wide dx = px < box.MinX ? Wide{box.MinX} - px : px > box.MaxX ? Wide{px} - box.MaxX : 0;
+    const Wide dy = py < box.MinY ? Wide{box.MinY} - py : py > box.MaxY ? Wide{py} - box.MaxY : 0;
+    if (dx * dx + dy * dy > r2) return false;
+    return Distance2(ClosestPointOn(t, center), center) <= r2;
+  };
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [&](int32_t t) { return !within(t); }),
+                   candidates.end());
   FP total;
   for (int32_t t : candidates) total += areas_[static_cast<size_t>(t)];
   if (total.RawValue <= 0) return false;
