@@ -566,4 +566,42 @@ TEST_F(NPCSystemTest, TheChaseEndsJustBeyondTheChaseRange) {
   }
 }
 
+// The end of a monster's tick: it turns toward where it goes (or, standing, toward its target)
+// unless stunned, and a knockback is added to its velocity only while it can be hit.
+TEST_F(NPCSystemTest, TurningAndKnockbackAtTheEndOfItsTick) {
+  using BT = Sim::CharacterBuffType;
+  struct Case {
+    const char* name;
+    std::vector<BT> buffs;
+    bool acting, knockback;
+    bool wantMoves, wantPushed, wantTurn;
+  } cases[] = {
+      {"walking turns toward its way", {}, false, false, true, false, true},
+      {"acting stands and turns toward its target", {}, true, false, false, false, true},
+      {"stunned: pushed, not turned", {BT::Stun}, false, true, false, true, false},
+      {"vanished: not pushed, still turned", {BT::Disappear}, false, true, false, false, true},
+      {"walking and pushed", {}, false, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC();
+    match->Step();
+    T(npc).Rotation = FP{};
+    N(npc).TargetPosition = kHome + V(3, 0);  // roaming there, or aiming at it: to the right
+    if (c.acting) {
+      N(npc).State = NPCState::Action;
+      N(npc).ActionTime = N(npc).StateTime = FP::FromInt(1);
+    }
+    C(npc).KnockbackPower = c.knockback ? V(0, 2) : FPVector2{};
+    for (const BT buff : c.buffs) Sim::Characters::AddBuff(f(), npc, buff, npc, simkit::NullableFP::Of(F(5)), FP{});
+    system.Update(f());
+    const FPVector2 walk = B(npc).Velocity - (c.wantPushed ? V(0, 2) : FPVector2{});
+    EXPECT_EQ(walk != FPVector2{}, c.wantMoves) << walk.X.RawValue << " " << walk.Y.RawValue;
+    if (c.wantMoves) EXPECT_NEAR(walk.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8);
+    EXPECT_EQ(T(npc).Rotation != FP{}, c.wantTurn) << T(npc).Rotation.RawValue;
+    if (c.wantTurn) EXPECT_LT(T(npc).Rotation, FP{});  // toward +x: clockwise
+  }
+}
+
 }  // namespace

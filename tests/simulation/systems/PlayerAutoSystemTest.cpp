@@ -629,6 +629,41 @@ TEST_F(PlayerAutoSystemTest, FollowingEnds) {
   }
 }
 
+// A bot following a visible target keeps off r - 1, r being the smaller of its attack's and its
+// pilot skill's DistanceMax as stored (Sharpshooter 8, Medusa 10, Frank 2): within it the bot does
+// not steer, beyond it it walks toward its waypoint.
+TEST_F(PlayerAutoSystemTest, FollowingKeepsOffTheShorterReachLessOne) {
+  struct Case {
+    PilotType pilot;
+    double gap;
+    bool moves;
+  } cases[] = {{PilotType::Medusa, 7, false}, {PilotType::Medusa, 6.5, false}, {PilotType::Medusa, 7.25, true},
+               {PilotType::Medusa, 12, true},  {PilotType::Frank, 1, false},    {PilotType::Frank, 1.25, true},
+               {PilotType::Frank, 5, true}};
+  for (const Case& c : cases) {
+    Start({At(V(0, 0))}, {{RobotType::Sharpshooter, c.pilot, V(0, 10)}});
+    const EntityRef bot = bots[0], human = PlayerOf(0);
+    Place(bot, V(0, c.gap));
+    for (int i = 0; i < 3; ++i) {
+      match->Step();
+      T(bot).Position = V(0, c.gap);
+      T(human).Position = V(0, 0);
+      B(bot).Velocity = FPVector2{};
+      Follow(bot, human);
+      NoSkills(bot);
+      system.Update(f());
+      ASSERT_EQ(Bot(bot).State, BotState::Following) << c.gap;
+      ASSERT_EQ(Bot(bot).TargetPosition, V(0, 0));
+      if (c.moves) {
+        EXPECT_LT(B(bot).Velocity.Y, FP{}) << static_cast<int>(c.pilot) << " " << c.gap;
+        EXPECT_EQ(B(bot).Velocity.X, FP{});
+      } else {
+        EXPECT_EQ(B(bot).Velocity, FPVector2{}) << static_cast<int>(c.pilot) << " " << c.gap;
+      }
+    }
+  }
+}
+
 TEST_F(PlayerAutoSystemTest, RoamingStaysInsideTheZoneAndBoundedDrawsNeverHang) {
   Start({At(V(0, -38))}, {{}});
   const EntityRef bot = bots[0];

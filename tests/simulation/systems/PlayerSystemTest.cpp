@@ -208,6 +208,9 @@ TEST_F(PlayerSystemTest, OutOfRangeRecordsBecomePlayableBodies) {
   EXPECT_EQ(P(a).RobotLevel, 15);
   EXPECT_EQ(P(a).PilotLevel, 1);
   EXPECT_EQ(C(a).MaxHP, C(b).MaxHP);
+  // A level-15 Sharpshooter has 10634 hit points before its passives' bonus.
+  EXPECT_EQ(C(b).MaxHP, Sim::RoundToInt(Sim::Characters::GetBonusHPMultiplier(f(), C(b)) * FP::FromInt(10634)));
+  EXPECT_GT(C(b).MaxHP, 10634);
   // Clamped into the 100 x 80 world, then found free.
   EXPECT_EQ(T(a).Position, V(50, -40));
   // Walked toward the origin until clear of the wall (radius-1 probe).

@@ -298,6 +298,38 @@ TEST_F(TrainSystemTest, OnlyTheHeadLeavingAMultipleOf11PointChecksForAContainer)
 }
 
 
+// The head checks for a container only while none lives; once the container is destroyed the
+// checks resume from a count of 0, and the first two of them cannot make one.
+TEST_F(TrainSystemTest, NoCheckWhileAContainerLivesAndTheChecksResumeAfterItsDestruction) {
+  StepToPlaying();
+  const EntityRef car = CreateContainerSurely();
+  ASSERT_FALSE(car.IsNone());
+  const int16_t number = f.Global()->TrainContainerNumber;
+  f.Global()->CreateContainerSkipCount = 1;  // a check now would fail and count
+  const EntityRef head = Cars()[0];
+  int passed = 0;  // multiples of 11 the head has left
+  for (int i = 0; i < 900; ++i) {
+    const int32_t index = f.Get<Sim::Train>(head).CurrentIndex;
+    match_.Step();
+    passed += index % 11 == 0 && f.Get<Sim::Train>(head).CurrentIndex != index;
+  }
+  ASSERT_GE(passed, 2);
+  EXPECT_EQ(f.Global()->CreateContainerSkipCount, 1);
+  EXPECT_EQ(f.Global()->TrainContainerNumber, number);
+
+  Sim::Characters::OnDamaged(f, car, head, 1000);
+  ASSERT_EQ(f.Global()->TrainContainerNumber, 0);
+  ASSERT_EQ(f.Global()->CreateContainerSkipCount, 0);
+  std::vector<int16_t> counts;
+  for (int i = 0; i < 2400 && counts.size() < 2; ++i) {
+    const int16_t before = f.Global()->CreateContainerSkipCount;
+    match_.Step();
+    if (f.Global()->CreateContainerSkipCount != before) counts.push_back(f.Global()->CreateContainerSkipCount);
+    ASSERT_EQ(f.Global()->TrainContainerNumber, 0);
+  }
+  EXPECT_EQ(counts, (std::vector<int16_t>{1, 2}));
+}
+
 // A check draws a in [0, 100) and makes a container only when a < 10 x count - 10; the car is the
 // next draw in [1, 4). So the first two checks after a destruction (counts 0 and 1) never make one
 // and the third (count 2) does one time in ten.
