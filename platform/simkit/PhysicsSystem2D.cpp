@@ -173,17 +173,25 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   // bounds overlap on x. A pair is tested from the side that asks for contacts, with that side's
   // layers; of two askers, from the one earlier in index order. The pairs are sorted below, so
   // the sweep's order does not show.
-  ScratchVector<int32_t> byLeft;
-  for (size_t i = 0; i < entries.size(); ++i) byLeft->push_back(static_cast<int32_t>(i));
-  std::sort(byLeft->begin(), byLeft->end(), [&](int32_t x, int32_t y) {
-    const int64_t lx = entries[static_cast<size_t>(x)].Bounds.MinX, ly = entries[static_cast<size_t>(y)].Bounds.MinX;
-    return lx != ly ? lx < ly : x < y;
+  // Sorted by (left edge, entry) with the keys held beside the indices.
+  struct Left {
+    int64_t MinX;
+    int64_t MaxX;
+    int32_t Index;
+  };
+  ScratchVector<Left> byLeft;
+  byLeft->reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i)});
+  std::sort(byLeft->begin(), byLeft->end(), [](const Left& x, const Left& y) {
+    return x.MinX != y.MinX ? x.MinX < y.MinX : x.Index < y.Index;
   });
   for (size_t k = 0; k < byLeft->size(); ++k) {
-    const auto p = static_cast<size_t>((*byLeft)[k]);
+    const auto p = static_cast<size_t>((*byLeft)[k].Index);
+    const int64_t right = (*byLeft)[k].MaxX;
     for (size_t m = k + 1; m < byLeft->size(); ++m) {
-      const auto q = static_cast<size_t>((*byLeft)[m]);
-      if (entries[q].Bounds.MinX > entries[p].Bounds.MaxX) break;
+      if ((*byLeft)[m].MinX > right) break;
+      const auto q = static_cast<size_t>((*byLeft)[m].Index);
       size_t i = std::min(p, q), j = std::max(p, q);
       if (entries[i].Callbacks == 0) std::swap(i, j);
       const int32_t mask = (*masks)[i];
