@@ -17,16 +17,29 @@ constexpr int32_t kDefaultGridSize = 8;
 constexpr int32_t kMaxCellsPerAxis = 1024;
 constexpr int kRandomPointTries = 8;
 
-// Twice the signed area of (a, b, c), raw squared: positive when counter-clockwise.
-Wide Cross(FPVector2 a, FPVector2 b, FPVector2 c) {
-  return (Wide{b.X.RawValue} - a.X.RawValue) * (Wide{c.Y.RawValue} - a.Y.RawValue) -
-         (Wide{b.Y.RawValue} - a.Y.RawValue) * (Wide{c.X.RawValue} - a.X.RawValue);
+// Point tests in I = Wide always hold; in I = int64_t they are exact when every point involved
+// lies within kNarrowRaw of the origin on both axes: differences stay below 2^30 and products and
+// their sums below 2^61.
+constexpr int64_t kNarrowRaw = int64_t{1} << 29;
+
+bool IsNarrow(FPVector2 p) {
+  return p.X.RawValue > -kNarrowRaw && p.X.RawValue < kNarrowRaw && p.Y.RawValue > -kNarrowRaw && p.Y.RawValue < kNarrowRaw;
 }
 
-Wide Distance2(FPVector2 a, FPVector2 b) {
-  const Wide dx = Wide{a.X.RawValue} - b.X.RawValue, dy = Wide{a.Y.RawValue} - b.Y.RawValue;
+// Twice the signed area of (a, b, c), raw squared: positive when counter-clockwise.
+template <class I>
+I CrossAs(FPVector2 a, FPVector2 b, FPVector2 c) {
+  return (I{b.X.RawValue} - a.X.RawValue) * (I{c.Y.RawValue} - a.Y.RawValue) -
+         (I{b.Y.RawValue} - a.Y.RawValue) * (I{c.X.RawValue} - a.X.RawValue);
+}
+Wide Cross(FPVector2 a, FPVector2 b, FPVector2 c) { return CrossAs<Wide>(a, b, c); }
+
+template <class I>
+I Distance2As(FPVector2 a, FPVector2 b) {
+  const I dx = I{a.X.RawValue} - b.X.RawValue, dy = I{a.Y.RawValue} - b.Y.RawValue;
   return dx * dx + dy * dy;
 }
+Wide Distance2(FPVector2 a, FPVector2 b) { return Distance2As<Wide>(a, b); }
 
 FP Distance(FPVector2 a, FPVector2 b) {
   return FP::FromRaw(static_cast<int64_t>(FPMath::ISqrt128(static_cast<unsigned __int128>(Distance2(a, b)))));
@@ -54,12 +67,13 @@ Wide ScaleBy(Wide d, Wide num, Wide len2) {
 }
 
 // The point of segment [a, b] nearest to p.
+template <class I>
 FPVector2 ClosestOnSegment(FPVector2 a, FPVector2 b, FPVector2 p) {
-  const Wide dx = Wide{b.X.RawValue} - a.X.RawValue, dy = Wide{b.Y.RawValue} - a.Y.RawValue;
-  const Wide len2 = dx * dx + dy * dy;
+  const I dx = I{b.X.RawValue} - a.X.RawValue, dy = I{b.Y.RawValue} - a.Y.RawValue;
+  const I len2 = dx * dx + dy * dy;
   if (len2 == 0) return a;
-  Wide num = (Wide{p.X.RawValue} - a.X.RawValue) * dx + (Wide{p.Y.RawValue} - a.Y.RawValue) * dy;
-  num = std::clamp<Wide>(num, 0, len2);
+  I num = (I{p.X.RawValue} - a.X.RawValue) * dx + (I{p.Y.RawValue} - a.Y.RawValue) * dy;
+  num = std::clamp<I>(num, 0, len2);
   return {FP::FromRaw(static_cast<int64_t>(a.X.RawValue + ScaleBy(dx, num, len2))),
           FP::FromRaw(static_cast<int64_t>(a.Y.RawValue + ScaleBy(dy, num, len2)))};
 }
@@ -109,6 +123,7 @@ Result<NavMesh> NavMesh::Create(std::string name, std::vector<FPVector2> vertice
   }
   mesh.vertices_ = std::move(vertices);
   mesh.triangles_ = std::move(triangles);
+  mesh.narrow_ = std::all_of(mesh.vertices_.begin(), mesh.vertices_.end(), IsNarrow);
 
   // Lookup grid over the vertices' bounds.
   int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -176,26 +191,39 @@ void NavMesh::ForCells(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, F
     }
 }
 
-bool NavMesh::Contains(int32_t t, FPVector2 p) const {
+bool NavMesh::NarrowFor(FPVector2 p) const { return narrow_ && IsNarrow(p); }
+
+template <class I>
+bool NavMesh::ContainsAs(int32_t t, FPVector2 p) const {
   const NavMeshTriangle& tri = triangles_[static_cast<size_t>(t)];
   const FPVector2 a = vertices_[static_cast<size_t>(tri.A)], b = vertices_[static_cast<size_t>(tri.B)],
                   c = vertices_[static_cast<size_t>(tri.C)];
-  return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+  return CrossAs<I>(a, b, p) >= 0 && CrossAs<I>(b, c, p) >= 0 && CrossAs<I>(c, a, p) >= 0;
 }
 
-FPVector2 NavMesh::ClosestPointOn(int32_t t, FPVector2 p) const {
-  if (Contains(t, p)) return p;
+bool NavMesh::Contains(int32_t t, FPVector2 p) const {
+  return NarrowFor(p) ? ContainsAs<int64_t>(t, p) : ContainsAs<Wide>(t, p);
+}
+
+// The points found on a narrow mesh's segments lie between the segments' ends, so narrow too.
+template <class I>
+FPVector2 NavMesh::ClosestPointOnAs(int32_t t, FPVector2 p) const {
+  if (ContainsAs<I>(t, p)) return p;
   const NavMeshTriangle& tri = triangles_[static_cast<size_t>(t)];
   const FPVector2 v[3] = {vertices_[static_cast<size_t>(tri.A)], vertices_[static_cast<size_t>(tri.B)],
                           vertices_[static_cast<size_t>(tri.C)]};
-  FPVector2 best = ClosestOnSegment(v[0], v[1], p);
-  Wide bestD = Distance2(best, p);
+  FPVector2 best = ClosestOnSegment<I>(v[0], v[1], p);
+  I bestD = Distance2As<I>(best, p);
   for (int k = 1; k < 3; ++k) {
-    const FPVector2 q = ClosestOnSegment(v[k], v[(k + 1) % 3], p);
-    const Wide d = Distance2(q, p);
+    const FPVector2 q = ClosestOnSegment<I>(v[k], v[(k + 1) % 3], p);
+    const I d = Distance2As<I>(q, p);
     if (d < bestD) best = q, bestD = d;
   }
   return best;
+}
+
+FPVector2 NavMesh::ClosestPointOn(int32_t t, FPVector2 p) const {
+  return NarrowFor(p) ? ClosestPointOnAs<int64_t>(t, p) : ClosestPointOnAs<Wide>(t, p);
 }
 
 bool NavMesh::FindNearestPoint(FPVector2 p, NavMeshRegionMask mask, FPVector2& point, int32_t* triangle) const {
