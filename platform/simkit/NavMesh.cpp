@@ -249,6 +249,19 @@ bool NavMesh::FindNearestPoint(FPVector2 p, NavMeshRegionMask mask, FPVector2& p
     const Wide d = Distance2(q, p);
     if (bestT < 0 || d < bestD || (d == bestD && t < bestT)) bestT = t, bestD = d, bestP = q;
   };
+  // The best is the least (distance, triangle) of all considered, whatever their order: a
+  // walkable triangle of p's own cell that holds p gives distance 0 at once, so that the boxes of
+  // the others reject them.
+  {
+    const size_t c = static_cast<size_t>(cy) * cellsX_ + cx;
+    const int64_t px = p.X.RawValue, py = p.Y.RawValue;
+    for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+      const int32_t t = cellItems_[static_cast<size_t>(k)];
+      const Box& box = boxes_[static_cast<size_t>(t)];
+      if (px < box.MinX || px > box.MaxX || py < box.MinY || py > box.MaxY) continue;
+      if (IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask) && Contains(t, p)) consider(t);
+    }
+  }
   const int32_t maxRing = std::max(cellsX_, cellsY_);
   for (int32_t ring = 0; ring <= maxRing; ++ring) {
     // The cells at Chebyshev distance `ring` from (cx, cy).
