@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/simkit/AssetId.h"
+#include "platform/simkit/FPMath.h"
 #include "platform/simkit/FrameAssets.h"
 #include "simulation/LocalMatch.h"
 #include "simulation/content/ContentLoader.h"
@@ -463,12 +464,36 @@ TEST_F(NPCSystemTest, LosingSightOvershootsTheLastSeenPlaceByTwoOnce) {
   system.Update(f());
   EXPECT_EQ(N(npc).TargetPosition, pushed);  // not pushed again while it stays unseen
 
-  // Within 1 of the pushed target it turns back to roaming.
+  // Closer than 1 to the pushed target it turns back to roaming; at 1 it goes on.
+  for (const double gap : {1.5, 1.0}) {
+    match->Step();
+    C(player).BushIndex = 5;
+    Teleport(npc, pushed + V(gap, 0));
+    system.Update(f());
+    EXPECT_EQ(N(npc).State, NPCState::Following) << gap;
+  }
   match->Step();
   C(player).BushIndex = 5;
-  Teleport(npc, pushed + V(0.5, 0));
+  Teleport(npc, pushed + V(0.75, 0));
   system.Update(f());
   EXPECT_EQ(N(npc).State, NPCState::Roaming);
+}
+
+// A roaming monster draws its next point only once closer than 1 to its target (a draw may find
+// no point and try again on the next tick).
+TEST_F(NPCSystemTest, RoamingDrawsTheNextPointOnlyCloserThanOneToTheTarget) {
+  for (const double gap : {1.5, 1.0, 0.75}) {
+    Start(V(20, -30));
+    const EntityRef npc = AddNPC();
+    const FPVector2 target = kHome + V(gap, 0);
+    N(npc).TargetPosition = target;
+    for (int i = 0; i < 20 && N(npc).TargetPosition == target; ++i) {
+      match->Step();
+      Teleport(npc, kHome);
+      system.Update(f());
+    }
+    EXPECT_EQ(N(npc).TargetPosition == target, gap >= 1) << gap;
+  }
 }
 
 // The shot is cast at the aimed place, or at the wall in the way: a lobbed shot's flight length is
@@ -600,7 +625,10 @@ TEST_F(NPCSystemTest, TurningAndKnockbackAtTheEndOfItsTick) {
     EXPECT_EQ(walk != FPVector2{}, c.wantMoves) << walk.X.RawValue << " " << walk.Y.RawValue;
     if (c.wantMoves) EXPECT_NEAR(walk.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8);
     EXPECT_EQ(T(npc).Rotation != FP{}, c.wantTurn) << T(npc).Rotation.RawValue;
-    if (c.wantTurn) EXPECT_LT(T(npc).Rotation, FP{});  // toward +x: clockwise
+    if (c.wantTurn) {  // one step toward +x, by 20 x delta time
+      const FP want = simkit::FPMath::LerpAngle(FP{}, Sim::Utilities::GetAngle(V(1, 0)), FP::FromInt(20) * f().DeltaTime());
+      EXPECT_EQ(T(npc).Rotation, want);
+    }
   }
 }
 

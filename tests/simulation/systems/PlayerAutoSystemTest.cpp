@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/simkit/AssetId.h"
+#include "platform/simkit/FPMath.h"
 #include "platform/simkit/FrameAssets.h"
 #include "simulation/LocalMatch.h"
 #include "simulation/content/ContentLoader.h"
@@ -357,6 +358,7 @@ TEST_F(PlayerAutoSystemTest, FarmingNeedsAMissingLevelOrHealKitAndAnItemWithinTw
       {1, 0, 2, 5, true},    // no shield yet
       {0, 1, 2, 5, true},    // no pilot power yet
       {1, 1, 1, 19.5, true},
+      {1, 1, 1, 20, true},     // the edge counts
       {1, 1, 1, 20.5, false},  // out of reach
   };
   for (const Case& c : cases) {
@@ -631,7 +633,8 @@ TEST_F(PlayerAutoSystemTest, FollowingEnds) {
 
 // A bot following a visible target keeps off r - 1, r being the smaller of its attack's and its
 // pilot skill's DistanceMax as stored (Sharpshooter 8, Medusa 10, Frank 2): within it the bot does
-// not steer, beyond it it walks toward its waypoint.
+// not steer, beyond it it walks toward its waypoint. Either way it turns one step (lerp factor
+// 20 x delta time) toward where it goes, or where its target is.
 TEST_F(PlayerAutoSystemTest, FollowingKeepsOffTheShorterReachLessOne) {
   struct Case {
     PilotType pilot;
@@ -641,12 +644,13 @@ TEST_F(PlayerAutoSystemTest, FollowingKeepsOffTheShorterReachLessOne) {
                {PilotType::Medusa, 12, true},  {PilotType::Frank, 1, false},    {PilotType::Frank, 1.25, true},
                {PilotType::Frank, 5, true}};
   for (const Case& c : cases) {
-    Start({At(V(0, 0))}, {{RobotType::Sharpshooter, c.pilot, V(0, 10)}});
+    Start({At(V(0, 0))}, {{RobotType::Sharpshooter, c.pilot, V(c.gap, 0)}});
     const EntityRef bot = bots[0], human = PlayerOf(0);
-    Place(bot, V(0, c.gap));
+    Place(bot, V(c.gap, 0));
     for (int i = 0; i < 3; ++i) {
       match->Step();
-      T(bot).Position = V(0, c.gap);
+      T(bot).Position = V(c.gap, 0);
+      T(bot).Rotation = FP{};
       T(human).Position = V(0, 0);
       B(bot).Velocity = FPVector2{};
       Follow(bot, human);
@@ -655,13 +659,94 @@ TEST_F(PlayerAutoSystemTest, FollowingKeepsOffTheShorterReachLessOne) {
       ASSERT_EQ(Bot(bot).State, BotState::Following) << c.gap;
       ASSERT_EQ(Bot(bot).TargetPosition, V(0, 0));
       if (c.moves) {
-        EXPECT_LT(B(bot).Velocity.Y, FP{}) << static_cast<int>(c.pilot) << " " << c.gap;
-        EXPECT_EQ(B(bot).Velocity.X, FP{});
+        EXPECT_LT(B(bot).Velocity.X, FP{}) << static_cast<int>(c.pilot) << " " << c.gap;
+        EXPECT_EQ(B(bot).Velocity.Y, FP{});
       } else {
         EXPECT_EQ(B(bot).Velocity, FPVector2{}) << static_cast<int>(c.pilot) << " " << c.gap;
       }
+      const FP toward = Sim::Utilities::GetAngle(V(-1, 0));
+      EXPECT_EQ(T(bot).Rotation, simkit::FPMath::LerpAngle(FP{}, toward, FP::FromInt(20) * f().DeltaTime())) << c.gap;
     }
   }
+}
+
+// What a bot's search finds on its turn: the nearest character it sees within its room's sight
+// (12, 16, 20; the edge counts); in water only a Marine looks.
+TEST_F(PlayerAutoSystemTest, TheSearchReachesTheSightOfItsRoomAndInWaterOnlyAMarineSearches) {
+  struct Case {
+    int32_t rank;
+    RobotType robot;
+    bool inWater;
+    double gap;
+    bool follows;
+  } cases[] = {{kSenior, RobotType::Sharpshooter, false, 20, true},   {kSenior, RobotType::Sharpshooter, false, 20.25, false},
+               {kBeginner, RobotType::Sharpshooter, false, 16, true}, {kBeginner, RobotType::Sharpshooter, false, 16.25, false},
+               {kRookie, RobotType::Sharpshooter, false, 12, true},   {kRookie, RobotType::Sharpshooter, false, 12.25, false},
+               {kSenior, RobotType::Sharpshooter, true, 5, false},    {kSenior, RobotType::Marine, true, 5, true}};
+  for (const Case& c : cases) {
+    Start({At(V(0, -20))}, {{c.robot, PilotType::Medusa, V(0, 0)}}, c.rank);
+    const EntityRef bot = bots[0], human = PlayerOf(0);
+    for (int i = 0; i < 2; ++i) {  // one bot: its turn is every tick
+      match->Step();
+      Place(bot, V(0, 0));
+      T(human).Position = V(0, -c.gap);
+      C(bot).InWater = simkit::QBoolean(c.inWater);
+      system.Update(f());
+    }
+    EXPECT_EQ(Bot(bot).State == BotState::Following, c.follows)
+        << "rank " << c.rank << " robot " << static_cast<int>(c.robot) << (c.inWater ? " in water " : " dry ") << c.gap;
+  }
+}
+
+// The robot attack is chosen when the target is no farther than the attack's DistanceMax (8 for
+// the Sharpshooter, the edge counts) and, its shot being stopped by walls, no wall stands between.
+TEST_F(PlayerAutoSystemTest, TheAttackIsChosenWithinItsReachOverAClearLine) {
+  struct Case {
+    FPVector2 bot, target;
+    bool attacks;
+  } cases[] = {{V(0, 0), V(0, -8), true},
+               {V(0, 0), V(0, -8.25), false},
+               {V(-25, 0), V(-33, 0), false},  // the wall stands at x -31 to -29
+               {V(-20, 0), V(-28, 0), true}};
+  for (const Case& c : cases) {
+    Start({At(c.target)}, {{RobotType::Sharpshooter, PilotType::Medusa, c.bot}});
+    const EntityRef bot = bots[0], human = PlayerOf(0);
+    match->Step();
+    Place(bot, c.bot);
+    T(human).Position = c.target;
+    Follow(bot, human);
+    P(bot).RobotAttackCooldown = FP{};
+    P(bot).RobotSkillCooldown = P(bot).PilotSkillCooldown = FP::FromInt(1);
+    system.Update(f());
+    EXPECT_EQ(Bot(bot).Input.FireState, c.attacks ? FireState::RobotAttack : FireState::None)
+        << c.target.X.AsInt() << " " << c.target.Y.RawValue;
+  }
+}
+
+// Getting unstuck ends after more than 5 s even short of the safe point, and a chase block of 1 s
+// follows.
+TEST_F(PlayerAutoSystemTest, GettingUnstuckGivesUpAfterFiveSeconds) {
+  Start({At(V(0, -38))}, {{}});
+  const EntityRef bot = bots[0];
+  Place(bot, V(-20, 0));
+  const FP dt = f().DeltaTime();
+  Bot(bot).State = BotState::PathfindErrorPrevent;
+  Bot(bot).TargetPosition = V(20, 0);
+  Bot(bot).PathfindErrorPerventStateTime = FP::FromInt(5) - dt - dt;
+  match->Step();
+  T(bot).Position = V(-20, 0);
+  system.Update(f());
+  ASSERT_EQ(Bot(bot).PathfindErrorPerventStateTime, FP::FromInt(5) - dt);
+  match->Step();
+  T(bot).Position = V(-20, 0);
+  system.Update(f());
+  EXPECT_EQ(Bot(bot).PathfindErrorPerventStateTime, FP::FromInt(5));
+  EXPECT_EQ(Bot(bot).State, BotState::PathfindErrorPrevent);  // 5 s is not more than 5
+  match->Step();
+  T(bot).Position = V(-20, 0);
+  system.Update(f());
+  EXPECT_EQ(Bot(bot).State, BotState::Roaming);
+  EXPECT_EQ(Bot(bot).ChaseBlockTime, FP::FromInt(1));
 }
 
 TEST_F(PlayerAutoSystemTest, RoamingStaysInsideTheZoneAndBoundedDrawsNeverHang) {

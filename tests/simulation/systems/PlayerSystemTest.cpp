@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/simkit/FPMath.h"
 #include "platform/simkit/FrameAssets.h"
 #include "platform/simkit/Map.h"
 #include "simulation/rules/CharacterRules.h"
@@ -362,7 +363,9 @@ TEST_F(PlayerSystemTest, OneTickOfThePassFromAPreparedState) {
     const FPVector2 moved = c.wantMoves ? V(1, 0) * speed : FPVector2::Zero();
     EXPECT_EQ(B(e).Velocity, moved + (c.wantPushed ? knockback : FPVector2::Zero()));
     EXPECT_EQ(T(e).Rotation != FP{}, c.wantTurn) << T(e).Rotation.RawValue;
-    if (c.wantTurn) EXPECT_LT(T(e).Rotation, FP{});  // toward +x, clockwise
+    if (c.wantTurn) {  // one step toward +x, by 20 x delta time
+      EXPECT_EQ(T(e).Rotation, simkit::FPMath::LerpAngle(FP{}, Sim::Utilities::GetAngle(V(1, 0)), FP::FromInt(20) * dt));
+    }
     EXPECT_EQ(P(e).UpperAngle != FP{}, c.wantUpperTurn);
     EXPECT_EQ(P(e).RotationLockTime, c.wantClocksRun ? lock - dt : lock);
     if (c.upperTargetTime > 0) EXPECT_EQ(P(e).UpperTargetTime, c.wantClocksRun ? F(1) - dt : F(1));
