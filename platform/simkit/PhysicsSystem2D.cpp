@@ -141,7 +141,8 @@ void ResolveBlocking(Frame& frame, const Map* map) {
   });
 }
 
-void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries, std::vector<PhysicsContact2D>& pairs) {
+void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries, std::vector<PhysicsContact2D>& pairs,
+               std::vector<int32_t>& sweepOrder) {
   const bool anyCallbacks = frame.Count<PhysicsCallbacks2D>() > 0;
   if (!anyCallbacks) return;
   frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
@@ -179,13 +180,36 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
     int64_t MaxX;
     int32_t Index;
   };
+  // The entries in the last step's order first (the colliders barely move from one step to the
+  // next, so it is nearly sorted), new ones after, then an insertion sort; one that would move
+  // too much gives way to a full sort.
   ScratchVector<Left> byLeft;
   byLeft->reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i)
-    byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i)});
-  std::sort(byLeft->begin(), byLeft->end(), [](const Left& x, const Left& y) {
-    return x.MinX != y.MinX ? x.MinX < y.MinX : x.Index < y.Index;
-  });
+  {
+    ScratchVector<int32_t> entryOf;  // by entity index: entry + 1, 0 = none
+    entryOf->assign(static_cast<size_t>(std::max(frame.EntityIndexBound(), 0)), 0);
+    for (size_t i = 0; i < entries.size(); ++i) (*entryOf)[static_cast<size_t>(entries[i].Entity.Index)] = static_cast<int32_t>(i) + 1;
+    auto take = [&](int32_t index) {
+      if (index < 0 || static_cast<size_t>(index) >= entryOf->size() || (*entryOf)[static_cast<size_t>(index)] == 0) return;
+      const auto i = static_cast<size_t>((*entryOf)[static_cast<size_t>(index)] - 1);
+      (*entryOf)[static_cast<size_t>(index)] = 0;
+      byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i)});
+    };
+    for (int32_t index : sweepOrder) take(index);
+    for (const ColliderEntry& e : entries) take(e.Entity.Index);
+  }
+  const auto before = [](const Left& x, const Left& y) { return x.MinX != y.MinX ? x.MinX < y.MinX : x.Index < y.Index; };
+  size_t moves = 0;
+  const size_t budget = 8 * byLeft->size() + 64;
+  for (size_t k = 1; k < byLeft->size() && moves <= budget; ++k) {
+    const Left value = (*byLeft)[k];
+    size_t at = k;
+    for (; at > 0 && before(value, (*byLeft)[at - 1]) && moves <= budget; --at, ++moves) (*byLeft)[at] = (*byLeft)[at - 1];
+    (*byLeft)[at] = value;
+  }
+  if (moves > budget) std::sort(byLeft->begin(), byLeft->end(), before);
+  sweepOrder.clear();
+  for (const Left& l : *byLeft) sweepOrder.push_back(entries[static_cast<size_t>(l.Index)].Entity.Index);
   for (size_t k = 0; k < byLeft->size(); ++k) {
     const auto p = static_cast<size_t>((*byLeft)[k].Index);
     const int64_t right = (*byLeft)[k].MaxX;
@@ -265,7 +289,7 @@ void PhysicsSystem2D::Update(Frame& frame) {
 
   ScratchVector<ColliderEntry> entries;
   ScratchVector<PhysicsContact2D> pairs;
-  FindPairs(frame, map, *entries, *pairs);
+  FindPairs(frame, map, *entries, *pairs, sweepOrder_);
 
   // New pairs: in `pairs` (sorted) but not among the previous step's (sorted as stored).
   ScratchVector<Delivery> deliveries;
