@@ -290,19 +290,40 @@ bool NavMesh::FindRandomPointInRadius(FPVector2 center, FP radius, NavMeshRegion
   thread_local std::vector<int32_t> candidates;
   candidates.clear();
   const int64_t r = radius.RawValue;
-  // Each triangle once, however many cells it spans.
-  ForCells(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r,
-           [&](int32_t t) { candidates.push_back(t); });
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  // The triangles within the radius, each once, in ascending index. Any such triangle is filed in
+  // a cell of the circle's box, so the cells' triangles hold them all; when the box covers much of
+  // the grid, all triangles in order are fewer to go through than the cells' (with repeats).
+  int32_t x0, y0, x1, y1;
+  CellRange(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r, x0, y0, x1, y1);
+  if (int64_t{x1 - x0 + 1} * (y1 - y0 + 1) * 4 >= int64_t{cellsX_} * cellsY_) {
+    for (int32_t t = 0; t < static_cast<int32_t>(triangles_.size()); ++t) candidates.push_back(t);
+  } else {
+    ForCells(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r,
+             [&](int32_t t) { candidates.push_back(t); });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
+  const bool narrow = NarrowFor(center);  // the boxes' corners are vertices: narrow too
   const auto within = [&](int32_t t) {
     if (!IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask)) return false;
-    // The point found on a triangle lies inside its box, so a box beyond the radius is out at once.
+    // The point found on a triangle lies inside its box: a box beyond the radius is out, and a box
+    // whose farthest corner is within it is in, without the exact test.
     const Box& box = boxes_[static_cast<size_t>(t)];
     const int64_t px = center.X.RawValue, py = center.Y.RawValue;
+    if (narrow) {
+      const int64_t dx = px < box.MinX ? box.MinX - px : px > box.MaxX ? px - box.MaxX : 0;
+      const int64_t dy = py < box.MinY ? box.MinY - py : py > box.MaxY ? py - box.MaxY : 0;
+      if (Wide{dx * dx + dy * dy} > r2) return false;
+      const int64_t fx = std::max(px - box.MinX, box.MaxX - px), fy = std::max(py - box.MinY, box.MaxY - py);
+      if (Wide{fx * fx + fy * fy} <= r2) return true;
+      return Wide{Distance2As<int64_t>(ClosestPointOnAs<int64_t>(t, center), center)} <= r2;
+    }
     const Wide dx = px < box.MinX ? Wide{box.MinX} - px : px > box.MaxX ? Wide{px} - box.MaxX : 0;
     const Wide dy = py < box.MinY ? Wide{box.MinY} - py : py > box.MaxY ? Wide{py} - box.MaxY : 0;
     if (dx * dx + dy * dy > r2) return false;
+    const Wide fx = std::max(Wide{px} - box.MinX, Wide{box.MaxX} - px);
+    const Wide fy = std::max(Wide{py} - box.MinY, Wide{box.MaxY} - py);
+    if (fx * fx + fy * fy <= r2) return true;
     return Distance2(ClosestPointOn(t, center), center) <= r2;
   };
   candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [&](int32_t t) { return !within(t); }),
