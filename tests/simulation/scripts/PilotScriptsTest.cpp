@@ -8,6 +8,7 @@
 #include "ScriptFixture.h"
 #include "platform/simkit/FrameAssets.h"
 #include "simulation/model/SubObject.h"
+#include "simulation/rules/Utilities.h"
 #include "simulation/scripts/PilotScripts.h"
 #include "simulation/specs/PilotSpec.h"
 #include "simulation/specs/SkillSpec.h"
@@ -180,6 +181,37 @@ TEST_F(PilotScriptsTest, SkillsAndPassivesCarryTheAmountsOfThePilotsLevel) {
       EXPECT_EQ(b.Value, FP::FromInt(c.Amount)) << NameOf(c.Pilot);
     }
     EXPECT_EQ(found, 1) << NameOf(c.Pilot);
+  }
+}
+
+// Where each pilot's shot leaves, aimed off the axes: the Bomber 1.1 ahead, the Vampire and the
+// Succubus 0.5 (raw constants).
+TEST_F(PilotScriptsTest, ShotsLeaveAtTheirExactOffsets) {
+  const FP aim = F(-0.4);
+  const FPVector2 up = Sim::Utilities::GetUp(aim);
+  struct Case {
+    PilotType pilot;
+    FPVector2 want;
+  } cases[] = {{PilotType::Bomber, up * FP::FromRaw(72089)},
+               {PilotType::Vampire, up * FP::FromRaw(32768)},
+               {PilotType::Succubus, up * FP::FromRaw(32768)}};
+  int placed = 0;
+  for (const Case& c : cases) {
+    const FPVector2 at = kHere + V(-100.0 * ++placed, 0);
+    const EntityRef me = AddUnit("me", RobotType::Guardian, c.pilot, at);
+    std::set<int32_t> earlier;
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile&) { earlier.insert(e.Index); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile&) { earlier.insert(e.Index); });
+    Use(me, FireState::PilotSkill, aim);
+    Windows(me, 1000);
+    std::vector<FPVector2> shots;
+    auto add = [&](EntityRef e) {
+      if (!earlier.count(e.Index)) shots.push_back(f.Get<simkit::Transform2D>(e).Position - at);
+    };
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile&) { add(e); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile&) { add(e); });
+    ASSERT_EQ(shots.size(), 1u) << NameOf(c.pilot);
+    EXPECT_EQ(shots[0], c.want) << NameOf(c.pilot);
   }
 }
 

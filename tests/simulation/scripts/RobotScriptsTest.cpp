@@ -8,6 +8,7 @@
 #include "ScriptFixture.h"
 #include "platform/simkit/FPMath.h"
 #include "platform/simkit/FrameAssets.h"
+#include "simulation/rules/Utilities.h"
 #include "simulation/scripts/RobotScripts.h"
 #include "simulation/specs/RobotSpec.h"
 #include "simulation/specs/SkillSpec.h"
@@ -203,6 +204,71 @@ TEST_F(RobotScriptsTest, SharpshooterShotsAlternateBetweenTheLeftAndTheRightGun)
   }
 }
 
+// The exact amounts of the timelines, aimed off the axes (raw constants; each product truncated in
+// the order the rule takes them): where each shot leaves, the dash speed, the Cannoneer's turn
+// millisecond and the Sniper's hold.
+TEST_F(RobotScriptsTest, TimelinesUseTheirExactOffsetsSpeedsAndTimes) {
+  const FP aim = F(0.3);
+  const FPVector2 up = Sim::Utilities::GetUp(aim);
+  const FPVector2 left = Sim::Utilities::GetUp(aim + FP::FromRaw(102943));
+  const FPVector2 right = Sim::Utilities::GetUp(aim - FP::FromRaw(102943));
+  struct Case {
+    RobotType robot;
+    std::vector<FPVector2> want;  // shot places relative to the robot, in order
+  };
+  const FPVector2 sharp = up * FP::FromRaw(85196);
+  const FPVector2 sharpLeft = sharp + left * FP::FromRaw(58982) * FP::FromRaw(41287);
+  const FPVector2 sharpRight = sharp + right * FP::FromRaw(41287);
+  const Case cases[] = {
+      {RobotType::Sharpshooter, {sharpLeft, sharpRight, sharpLeft, sharpRight, sharpLeft, sharpRight}},
+      {RobotType::Cannoneer, {up * FP::FromRaw(72089)}},
+      {RobotType::Sniper, {up * FP::FromRaw(85196) + left * FP::FromRaw(39321)}},
+  };
+  int placed = 0;
+  for (const Case& c : cases) {
+    const FPVector2 at = kHere + V(-100.0 * ++placed, 0);
+    const EntityRef me = AddUnit("me", c.robot, PilotType::Medusa, at);
+    std::set<int32_t> earlier;
+    f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile&) { earlier.insert(e.Index); });
+    f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile&) { earlier.insert(e.Index); });
+    Use(me, FireState::RobotAttack, aim);
+    std::vector<std::pair<int32_t, FPVector2>> shots;
+    Windows(me, 1000, 1, [&](int64_t) {
+      auto add = [&](EntityRef e) {
+        if (earlier.insert(e.Index).second) shots.push_back({e.Index, f.Get<simkit::Transform2D>(e).Position - at});
+      };
+      f.ForEach<Sim::Projectile>([&](EntityRef e, Sim::Projectile&) { add(e); });
+      f.ForEach<Sim::CurveProjectile>([&](EntityRef e, Sim::CurveProjectile&) { add(e); });
+    });
+    ASSERT_EQ(shots.size(), c.want.size()) << NameOf(c.robot);
+    for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i].second, c.want[i]) << NameOf(c.robot) << " shot " << i;
+  }
+
+  // The Sharpshooter's dash: 34 a second along the aim.
+  const EntityRef dasher = AddUnit("me", RobotType::Sharpshooter, PilotType::Medusa, kHere + V(0, -100));
+  Use(dasher, FireState::RobotSkill, aim);
+  Windows(dasher, 100);
+  EXPECT_EQ(f.Get<simkit::PhysicsBody2D>(dasher).Velocity, up * FP::FromInt(34));
+
+  // The Cannoneer's charge turns to the movement input at 395, not later.
+  const EntityRef charger = AddUnit("me", RobotType::Cannoneer, PilotType::Medusa, kHere + V(0, -200));
+  Use(charger, FireState::RobotSkill, aim);
+  P(charger).BotData.Input.MovementVector = V(1, 0);
+  FP angleAfter395;
+  Windows(charger, 396, 1, [&](int64_t ms) {
+    if (ms == 396) angleAfter395 = P(charger).FireStateAngle;
+  });
+  EXPECT_EQ(angleAfter395, Sim::Utilities::GetAngle(V(1, 0)));
+
+  // The Sniper's scope toggle holds it 0.5 s.
+  const EntityRef sniper = AddUnit("me", RobotType::Sniper, PilotType::Medusa, kHere + V(0, -300));
+  Use(sniper, FireState::RobotSkill, aim);
+  Windows(sniper, 10);
+  Sim::CharacterBuff* hold = nullptr;
+  ASSERT_TRUE(Sim::Characters::TryGetBuff(f, C(sniper), CharacterBuffType::HoldPosition, hold));
+  EXPECT_EQ(hold->Time, simkit::NullableFP::Of(FP::FromRaw(32768)));
+}
+
 TEST_F(RobotScriptsTest, SniperShotLeavesLeftOfTheAimAndTheScopeToggles) {
   const EntityRef me = Unit(RobotType::Sniper);
   Use(me, FireState::RobotAttack, simkit::FPConst::PiHalf);  // aimed along -X: left is -Y
@@ -305,7 +371,7 @@ TEST_F(MarineSkillTest, TheAnchorFliesOutUntilItsReachOrAWallAndComesBackEmpty) 
       if (tick == 1) {
         // While the anchor flies the Marine stands still, shows, and holds its upper body.
         EXPECT_TRUE(Sim::Characters::IsBuffExists(f, C(me), CharacterBuffType::HoldPosition));
-        EXPECT_GE(C(me).ForceVisibleTime, FP::FromRaw(6553));
+        EXPECT_EQ(C(me).ForceVisibleTime, FP::FromRaw(6553));  // 0.1 s, raised from nothing
         EXPECT_EQ(P(me).UpperTargetTime, FP::FromRaw(6553600));
       }
     });
