@@ -151,11 +151,15 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
     const PhysicsCallbacks2D* cb = frame.TryGet<PhysicsCallbacks2D>(e);
     const int32_t callbacks = cb ? cb->Flags : 0;
     // Pairs are found from the sides that ask for contacts, so only theirs take the slop.
-    const Shape2D shape = callbacks != 0 ? WithContactSlop(c.Shape) : c.Shape;
-    ColliderEntry entry{e, physics_detail::PoseOf(*t, c.Shape), {}, shape, c.Layer, static_cast<bool>(c.IsTrigger),
-                        callbacks};
+    // Built in place, field by field: a whole-record temporary copied in costs more than the rest.
+    ColliderEntry& entry = entries.emplace_back();
+    entry.Entity = e;
+    entry.Pose = physics_detail::PoseOf(*t, c.Shape);
+    entry.Shape = callbacks != 0 ? WithContactSlop(c.Shape) : c.Shape;
+    entry.Layer = c.Layer;
+    entry.IsTrigger = static_cast<bool>(c.IsTrigger);
+    entry.Callbacks = callbacks;
     entry.Bounds = geometry::BoundsOf(entry.Pose, entry.Shape);
-    entries.push_back(entry);
   });
   ScratchVector<int32_t> masks;
   masks->resize(entries.size());
