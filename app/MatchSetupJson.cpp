@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/RegularFile.h"
 #include "platform/simkit/AssetId.h"
 #include "platform/simkit/Utf8.h"
 
@@ -297,24 +298,26 @@ class ParseErrorCatcher : public nlohmann::json_sax<json> {
 template <class T>
 simkit::Result<T> FromFile(const std::string& path,
                            simkit::Result<T> (*fromJson)(const nlohmann::json&)) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return simkit::Result<T>::Fail(path + ": cannot open file");
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    return simkit::Result<T>::Fail(path + ": not a regular file");
-  }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0) return simkit::Result<T>::Fail(path + ": cannot read file");
-  if (static_cast<uint64_t>(size) > MaxFileBytes) {
-    return simkit::Result<T>::Fail(path + ": file of " + std::to_string(size) +
-                                   " bytes is larger than " + std::to_string(MaxFileBytes));
-  }
-  file.seekg(0, std::ios::beg);
-  std::string text(static_cast<size_t>(size), '\0');
-  if (!file.read(text.data(), size)) return simkit::Result<T>::Fail(path + ": cannot read file");
+  const toolinput::FileText file = toolinput::ReadRegularFile(path, MaxFileBytes);
+  if (!file.Text) return simkit::Result<T>::Fail(file.Error);
+  const std::string& text = *file.Text;
 
-  json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // A record nests three levels; text nested far deeper is refused while it is read, so that the
+  // tree never grows far beyond the text.
+  constexpr int kMaxDepth = 16;
+  struct TooDeep {};
+  json parsed;
+  try {
+    parsed = json::parse(
+        text,
+        [](int depth, json::parse_event_t, json&) {
+          if (depth > kMaxDepth) throw TooDeep{};
+          return true;
+        },
+        /*allow_exceptions=*/false);
+  } catch (const TooDeep&) {
+    return simkit::Result<T>::Fail(path + ": nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects");
+  }
   if (parsed.is_discarded()) {
     ParseErrorCatcher catcher;
     json::sax_parse(text, &catcher);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MatchSetupJson.h"
+#include "app/ToolInput.h"
 #include "platform/simkit/SimulationError.h"
 #include "simulation/HeadlessMatch.h"
 #include "simulation/LocalMatch.h"
@@ -33,14 +34,21 @@ constexpr int32_t kMaxPlayers = 22;
 constexpr int32_t kDefaultSoloBots = 6;
 
 constexpr int kRunFailed = 1;
+// 120 ticks a second down to one: a finer tick makes a 20-minute match tens of millions of ticks.
+constexpr int64_t kMinDtRaw = 546;
+constexpr int64_t kMaxDtRaw = 65536;
+// A whole 20-minute match of 22 players at the finest tick stays well below this.
+constexpr uint64_t kMaxReplayBytes = 256u << 20;
+// Peers stall after 600 ticks without a verified one: a one-way latency of 600 or more always stalls.
+constexpr int64_t kMaxLatencyTicks = 599;
 
 int Fail(const std::string& reason) {
-  std::fprintf(stderr, "krothals-match: %s\n", reason.c_str());
+  std::fprintf(stderr, "krothals-match: %s\n", toolinput::OneLine(reason).c_str());
   return kBadInput;
 }
 
 int RunFailed(const std::string& line) {
-  std::fprintf(stderr, "krothals-match: %s\n", line.c_str());
+  std::fprintf(stderr, "krothals-match: %s\n", toolinput::OneLine(line).c_str());
   return kRunFailed;
 }
 
@@ -185,21 +193,23 @@ int main(int argc, char** argv) {
   double drop = 0;
   auto* modeOption = app.add_option("--mode", mode, "solo or tutorial (builds the set-up when no --config is given)")
                          ->check(CLI::IsMember({"solo", "tutorial"}));
-  auto* seedOption = app.add_option("--seed", seed, "random seed of the built set-up and of the built-in input scripts");
-  auto* ticksOption = app.add_option("--ticks", ticks, "ticks to run")->check(CLI::NonNegativeNumber);
+  auto* seedOption = app.add_option("--seed", seed, "random seed of the built set-up and of the built-in input scripts")
+                         ->check(toolinput::WholeNumber(INT32_MIN, INT32_MAX));
+  auto* ticksOption = app.add_option("--ticks", ticks, "ticks to run")->check(toolinput::WholeNumber(0, INT32_MAX));
   auto* untilEndOption = app.add_flag("--until-end", untilEnd,
                                       "run until the match is over, at most 20 minutes of match time");
-  app.add_option("--dt-raw", dtRaw, "tick length as a raw fixed-point value (65536 = 1 s)");
+  app.add_option("--dt-raw", dtRaw, "tick length as a raw fixed-point value (65536 = 1 s), 546 to 65536")
+      ->check(toolinput::WholeNumber(kMinDtRaw, kMaxDtRaw));
   auto* configOption = app.add_option("--config", configFile, "match set-up record as a JSON file");
   auto* botsOption = app.add_option("--bots", bots, "bots of the built set-up (Solo: 0 to 10, default 6; tutorial: 0)")
-                         ->check(CLI::Range(0, Sim::MaxBuiltBots));
+                         ->check(toolinput::WholeNumber(0, Sim::MaxBuiltBots));
   auto* playerOption =
       app.add_option("--player", playerFiles, "a player's set-up record as a JSON file (once per player, in slot order)");
   auto* playersOption = app.add_option("--players", humans, "human players, default records after the --player ones "
                                                             "(default 1)")
-                            ->check(CLI::Range(0, kMaxPlayers));
-  app.add_flag("--idle", idle, "the human players stand still instead of following the built-in input script");
-  app.add_flag("--dump-setup", dumpSetup, "print the encoded set-up records as hex, one per line, and exit");
+                            ->check(toolinput::WholeNumber(0, kMaxPlayers));
+  auto* idleOption = app.add_flag("--idle", idle, "the human players stand still instead of following the built-in input script");
+  auto* dumpSetupOption = app.add_flag("--dump-setup", dumpSetup, "print the encoded set-up records as hex, one per line, and exit");
   app.add_flag("--json", json, "print the result as one JSON object");
   app.add_option("--content", contentDir, "content folder (holding Resources/) to load the match's assets from")
       ->capture_default_str();
@@ -208,21 +218,22 @@ int main(int argc, char** argv) {
   app.add_option("--replay-out", replayOut, "record the run's inputs and checksums to FILE");
   app.add_option("--replay-in", replayIn, "play the run recorded in FILE and check its checksums");
   auto* peersOption = app.add_option("--peers", peers, "run N peers in one process over a simulated network")
-                          ->check(CLI::Range(1, kMaxPlayers));
+                          ->check(toolinput::WholeNumber(1, kMaxPlayers));
   auto* latencyOption = app.add_option("--latency-ticks", latencyTicks, "one-way latency of --peers, in ticks")
-                            ->check(CLI::NonNegativeNumber);
-  auto* dropOption = app.add_option("--drop", drop, "share of --peers messages lost, 0 <= P < 1");
+                            ->check(toolinput::WholeNumber(0, kMaxLatencyTicks));
+  auto* dropOption = app.add_option("--drop", drop, "share of --peers messages lost, 0 <= P < 1")
+                         ->check(toolinput::RealNumberBelow(0, 1, "0 to below 1"));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return Fail(e.what());
+    return Fail(toolinput::ParseErrorLine(e));
   }
 
   if (!replayIn.empty()) {
     for (const auto* option : {ticksOption, untilEndOption, modeOption, seedOption, configOption, playerOption,
-                               playersOption, botsOption, peersOption, syncTestOption})
+                               playersOption, botsOption, peersOption, syncTestOption, dumpSetupOption, idleOption})
       if (option->count() > 0) return Fail(option->get_name() + " cannot be combined with --replay-in");
     if (!replayOut.empty()) return Fail("--replay-out cannot be combined with --replay-in");
   }
@@ -231,7 +242,6 @@ int main(int argc, char** argv) {
   if (peers > 0 && !replayOut.empty()) return Fail("--replay-out cannot be combined with --peers");
   if (peers == 0 && (latencyOption->count() > 0 || dropOption->count() > 0))
     return Fail("--latency-ticks and --drop need --peers");
-  if (!(drop >= 0 && drop < 1)) return Fail("--drop must be at least 0 and below 1");
   if (peers > 0 && playerFiles.size() > static_cast<size_t>(peers))
     return Fail(fmt::format("--peers {} makes {} players; --player given {} times", peers, peers, playerFiles.size()));
   if (peers > 0 && playersOption->count() > 0 && humans != peers)
@@ -240,7 +250,6 @@ int main(int argc, char** argv) {
     for (const auto* option : {modeOption, seedOption, botsOption})
       if (option->count() > 0) return Fail(option->get_name() + " builds a set-up; it cannot be combined with --config");
   }
-  if (dtRaw <= 0) return Fail("--dt-raw must be above 0");
   if (playerFiles.size() > static_cast<size_t>(kMaxPlayers))
     return Fail(fmt::format("at most {} players (--player given {} times)", kMaxPlayers, playerFiles.size()));
   if (playersOption->count() > 0 && playerFiles.size() > static_cast<size_t>(humans))
@@ -258,9 +267,9 @@ int main(int argc, char** argv) {
   Progress progress(dtRaw);
 
   if (!replayIn.empty()) {
-    std::ifstream in(replayIn, std::ios::binary);
-    if (!in) return Fail("cannot read the replay " + replayIn);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const toolinput::FileText file = toolinput::ReadRegularFile(replayIn, kMaxReplayBytes);
+    if (!file.Text) return Fail("replay " + file.Error);
+    const std::vector<uint8_t> bytes(file.Text->begin(), file.Text->end());
     Sim::MatchRunSetup setup;
     setup.Settings = settings;
     setup.ContentHash = contentHash;
@@ -299,6 +308,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : playerFiles) {
     auto loaded = MatchSetup::RuntimePlayerFromFile(file);
     if (!loaded) return Fail(loaded.Error());
+    if (const std::string error = Sim::PlayerSetupError(loaded.Value()); !error.empty()) return Fail(file + ": " + error);
     players.push_back(std::move(loaded).Value());
   }
   // The tutorial's course starts at one point, whatever a --player record says.
@@ -328,7 +338,7 @@ int main(int argc, char** argv) {
     playerBytes.push_back(std::move(bytes).Value());
   }
   if (const std::string error = Sim::SetupError(decoded.Value(), assets.Value().get()); !error.empty())
-    return Fail("set-up record: " + error + " (content " + contentDir + ")");
+    return Fail((configFile.empty() ? std::string("set-up record") : configFile) + ": " + error + " (content " + contentDir + ")");
   if (dumpSetup) {
     std::printf("%s\n", Hex(configBytes.Value()).c_str());
     for (const auto& bytes : playerBytes) std::printf("%s\n", Hex(bytes).c_str());

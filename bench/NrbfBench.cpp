@@ -1,9 +1,9 @@
 // Reading the data tables: each fixture stream from memory into the object graph, and bound to
 // its row structs; all thirteen tables in one go (the load at first use); and the JSON dump of
-// the largest table. The fixtures are found next to the source tree (KROTHALS_SHARED_DIR
-// overrides the shared folder).
+// the largest table. The fixtures are the repository's (tests/fixtures/nrbf/).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +19,13 @@
 namespace {
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-  const char* shared = std::getenv("KROTHALS_SHARED_DIR");
-  const std::filesystem::path dir = shared ? std::filesystem::path(shared)
-                                           : std::filesystem::absolute(__FILE__).parent_path().parent_path().parent_path() / "shared";
-  std::ifstream in(dir / "fixtures" / "nrbf" / name, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) std::fprintf(stderr, "NrbfBench: fixture %s not found under %s\n", name.c_str(), dir.c_str());
-  return bytes;
+  const std::filesystem::path path = std::filesystem::path(KROTHALS_FIXTURE_DIR) / "nrbf" / name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "fixture not found: %s\n", path.c_str());
+    std::exit(1);
+  }
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 template <class Row>

@@ -29,9 +29,9 @@
 #include "platform/simkit/Simulation.h"
 #include "platform/simkit/Transform2D.h"
 
-namespace {
-
-using namespace simkit;
+// The globals record has external linkage (a named namespace): its constants, which this file
+// does not all use, would warn as unused in an anonymous one.
+namespace physics_bench {
 
 #define BENCH_GLOBALS_FIELDS(FIELD, ARRAY, GAP)              \
   FIELD(0, ::simkit::AssetRefMap, Map)                       \
@@ -44,6 +44,14 @@ using namespace simkit;
 struct BenchGlobals {
   SIMKIT_RECORD(BenchGlobals, BENCH_GLOBALS_FIELDS, 328, 19)
 };
+
+}  // namespace physics_bench
+
+namespace {
+
+using namespace simkit;
+
+using physics_bench::BenchGlobals;
 
 FP F(double v) { return FP::FromRaw(static_cast<int64_t>(v * 65536.0)); }
 

@@ -6,15 +6,31 @@
 #include "platform/simkit/AssetId.h"
 #include "platform/simkit/RNGSession.h"
 #include "simulation/content/ContentLoader.h"
+#include "simulation/content/EnumNames.h"
 #include "simulation/model/Character.h"
 #include "simulation/model/Player.h"
 #include "simulation/rules/Utilities.h"
+#include "simulation/scripts/Pilots.h"
+#include "simulation/scripts/Robots.h"
 #include "simulation/specs/SpawnPositionSpec.h"
 #include "simulation/specs/SpecPaths.h"
 #include "simulation/systems/PlayerAutoSystem.h"
 #include "simulation/systems/SystemSetup.h"
 
 namespace Sim {
+
+namespace {
+
+// "Speedster (104)", or the bare number for one that is no enumerator.
+template <class E>
+std::string TypeName(E type) {
+  const int32_t value = static_cast<int32_t>(type);
+  for (const auto& member : Content::EnumMembers<E>())
+    if (member.Value == type) return std::string(member.Name) + " (" + std::to_string(value) + ")";
+  return std::to_string(value);
+}
+
+}  // namespace
 
 std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* assets) {
   if (config.GameMode != GameMode::Tutorial && config.GameMode != GameMode::Solo)
@@ -23,10 +39,24 @@ std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* asset
       config.RoomRankClass > static_cast<int32_t>(RankClass::Senior))
     return "RoomRankClass " + std::to_string(config.RoomRankClass) +
            " is none of Rookie (-2), Beginner (-1) and Senior (0)";
-  if (assets && config.Map.IsValid()) {
+  for (int32_t i = 0; i < config.AICount; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (at < config.AIRobotType.size() && !Robots::HasScript(config.AIRobotType[at]))
+      return "AIRobotType[" + std::to_string(i) + "]: " + TypeName(config.AIRobotType[at]) + " has no script";
+    if (at < config.AIPilotType.size() && !Pilots::HasScript(config.AIPilotType[at]))
+      return "AIPilotType[" + std::to_string(i) + "]: " + TypeName(config.AIPilotType[at]) + " has no script";
+  }
+  if (assets && !config.Map.IsValid()) return "Map: none; a match needs a map";
+  if (assets) {
     const std::string error = Content::MapSetupError(*assets, config.Map.Id, config.GameMode);
     if (!error.empty()) return "Map: " + error;
   }
+  return {};
+}
+
+std::string PlayerSetupError(const RuntimePlayer& player) {
+  if (!Robots::HasScript(player.RobotType)) return "RobotType: " + TypeName(player.RobotType) + " has no script";
+  if (!Pilots::HasScript(player.PilotType)) return "PilotType: " + TypeName(player.PilotType) + " has no script";
   return {};
 }
 

@@ -13,14 +13,21 @@
 #include "platform/simkit/Simulation.h"
 #include "simulation/model/Frame.h"
 #include "simulation/model/RuntimeConfig.h"
+#include "simulation/model/RuntimePlayer.h"
 
 namespace Sim {
 
 // Why `config` cannot start a match, or "" when it can: GameMode Tutorial (0) or Solo (1),
-// RoomRankClass Rookie (-2), Beginner (-1) or Senior (0), and, with `assets`, a Map that is a map
-// asset holding what its mode reads (Content::MapSetupError). A config without a map passes: such
-// a match looks no map up. Every peer checks the record it decoded, so all refuse it alike.
+// RoomRankClass Rookie (-2), Beginner (-1) or Senior (0), every bot of a robot and a pilot type
+// that has a script, and, with `assets`, a Map that is a map asset holding what its mode reads
+// (Content::MapSetupError); with content loaded, a config without a map is refused too (only
+// tests of single rules run without content, and so without a map). Every peer checks the record
+// it decoded, so all refuse it alike.
 std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* assets);
+// Why a player's set-up record cannot make a player, or "" when it can: its robot and pilot types
+// must have scripts. The player system makes no body from such a record on any peer, as from one
+// that does not decode.
+std::string PlayerSetupError(const RuntimePlayer& player);
 
 // The set-up record the headless runner builds from its flags: Solo on Map1 or the tutorial on
 // Map_Tutorial, RoomRankClass Senior, and `bots` bots (Solo only; at most MaxBuiltBots). A

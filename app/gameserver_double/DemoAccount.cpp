@@ -13,7 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/RegularFile.h"
+#include "app/krothals_tables/TableJson.h"
 #include "client/server/JsonStructs.h"
+#include "client/server/tables/AllTableRows.h"
 #include "client/server/tables/LobbyItemType.h"
 
 namespace gameserver {
@@ -72,12 +75,26 @@ struct BoxRow {
   int32_t ItemId, GoldMin, GoldMax, PieceMin, PieceMax;
 };
 
+// A table source is some tens of kilobytes; one beyond this is not one.
+constexpr uint64_t MaxTableSourceBytes = 64u << 20;
+
+// The rows of `table`'s JSON source, checked as `krothals-tables build` checks them (every member
+// of the row class present with its type, no other member); throws naming the file.
 std::vector<nlohmann::json> ReadRows(const std::string& dir, const std::string& table) {
   std::string path = dir + "/" + table + ".json";
-  std::ifstream file(path);
-  if (!file) throw std::runtime_error("demo account: cannot open " + path);
-  nlohmann::json pairs = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
-  if (!pairs.is_array()) throw std::runtime_error("demo account: " + path + " is not a list of rows");
+  const toolinput::FileText file = toolinput::ReadRegularFile(path, MaxTableSourceBytes);
+  if (!file.Text) throw std::runtime_error("demo account: " + file.Error);
+  nlohmann::json pairs;
+  try {
+    pairs = TableJson::Parse(*file.Text);
+    if (!pairs.is_array()) throw TableJson::BadInput{"not a list of rows"};
+    ForEachTableRow([&](auto row) {
+      using Row = typename decltype(row)::type;
+      if (table == Row::ClassName) (void)TableJson::ReadRows<int32_t, Row>(pairs);
+    });
+  } catch (const TableJson::BadInput& e) {
+    throw std::runtime_error("demo account: " + path + ": " + e.Reason);
+  }
   std::vector<nlohmann::json> rows;
   for (const auto& pair : pairs) {
     if (!pair.is_array() || pair.size() != 2 || !pair[1].is_object())

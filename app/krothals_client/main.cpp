@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/ToolInput.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/TableResources.h"
 #include "platform/engine/App.h"
@@ -31,8 +32,16 @@ void RequestStop(int) { stopRequested = true; }
 int main(int argc, char** argv) {
   CLI::App cli{"The game client, headless."};
   int64_t frames = -1;
-  cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")->check(CLI::NonNegativeNumber);
-  CLI11_PARSE(cli, argc, argv);
+  cli.add_option("--frames", frames, "frames to run, then quit (default: until stopped)")
+      ->check(toolinput::WholeNumber(0, INT64_MAX));
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "krothals-client: %s\n", toolinput::ParseErrorLine(e).c_str());
+    return 2;
+  }
 
   // A server address that would carry the session in the clear stops the client here, before
   // anything is sent.

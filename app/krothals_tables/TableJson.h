@@ -24,6 +24,24 @@ struct BadInput {
   std::string Reason;
 };
 
+// The JSON of a table source. Rows nest four levels at most (the list, a pair, a row, a list in
+// it); text nested deeper than kMaxDepth is refused while it is read, so the tree never grows
+// far beyond the text.
+inline constexpr int kMaxDepth = 16;
+inline nlohmann::json Parse(const std::string& text) {
+  struct TooDeep {};
+  try {
+    return nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+      if (depth > kMaxDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw BadInput{"nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects"};
+  } catch (const nlohmann::json::exception& e) {
+    throw BadInput{std::string("not valid JSON: ") + e.what()};
+  }
+}
+
 inline void ReadValue(const nlohmann::json& j, int32_t& out, const std::string& where) {
   if (!j.is_number_integer()) throw BadInput{where + ": expected an integer"};
   const int64_t v = j.is_number_unsigned() && j.get<uint64_t>() > INT64_MAX ? INT64_MAX : j.get<int64_t>();

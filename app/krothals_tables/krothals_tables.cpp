@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ToolInput.h"
 #include "app/krothals_tables/TableJson.h"
 #include "client/server/tables/AllTableRows.h"
 #include "client/server/tables/TableBinding.h"
@@ -21,18 +22,24 @@
 namespace {
 
 constexpr int kBadInput = 2;
+// The largest table is some tens of kilobytes; a table stream or source beyond this is not one.
+constexpr uint64_t kMaxFileBytes = 64u << 20;
+// Reads per file of `time`: enough for a steady median, bounded so the timings stay in memory.
+constexpr int64_t kMaxRepeat = 100000;
 
 int Fail(const std::string& reason) {
-  std::fprintf(stderr, "krothals-tables: %s\n", reason.c_str());
+  std::fprintf(stderr, "krothals-tables: %s\n", toolinput::OneLine(reason).c_str());
   return kBadInput;
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// The whole file, or none with the reason (naming the file) in `error`.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string& error) {
+  toolinput::FileText file = toolinput::ReadRegularFile(path, kMaxFileBytes);
+  if (!file.Text) {
+    error = file.Error;
+    return std::nullopt;
+  }
+  return std::vector<uint8_t>(file.Text->begin(), file.Text->end());
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -43,8 +50,9 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int Dump(const std::string& file) {
-  auto bytes = ReadFile(file);
-  if (!bytes) return Fail(file + ": cannot be read");
+  std::string error;
+  auto bytes = ReadFile(file, error);
+  if (!bytes) return Fail(error);
   auto graph = nrbf::Read(*bytes);
   if (!graph) return Fail(file + ": " + graph.What());
   auto json = nrbf::DumpDictionary(graph.Value());
@@ -76,13 +84,14 @@ std::string TableNames() {
 }
 
 int Build(const std::string& table, const std::string& source, const std::string& out) {
-  std::ifstream in(source);
-  if (!in) return Fail(source + ": cannot be read");
+  std::string error;
+  const auto text = ReadFile(source, error);
+  if (!text) return Fail(error);
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    return Fail(source + ": " + e.what());
+    json = TableJson::Parse(std::string(text->begin(), text->end()));
+  } catch (const TableJson::BadInput& e) {
+    return Fail(source + ": " + e.Reason);
   }
   std::optional<nrbf::Result<std::vector<uint8_t>>> bytes;
   try {
@@ -100,10 +109,11 @@ int Time(int repeat, const std::vector<std::string>& files) {
   nlohmann::ordered_json result;
   double all = 0;
   for (const std::string& file : files) {
-    auto bytes = ReadFile(file);
-    if (!bytes) return Fail(file + ": cannot be read");
+    std::string error;
+    auto bytes = ReadFile(file, error);
+    if (!bytes) return Fail(error);
     std::vector<double> micros;
-    micros.reserve(repeat);
+    micros.reserve(static_cast<size_t>(repeat));
     for (int i = 0; i < repeat; ++i) {
       const auto start = std::chrono::steady_clock::now();
       auto graph = nrbf::Read(*bytes);
@@ -141,15 +151,23 @@ int main(int argc, char** argv) {
   int repeat = 1;
   std::vector<std::string> timeFiles;
   auto* time = app.add_subcommand("time", "print each file's median read time (microseconds) and their sum as JSON");
-  time->add_option("--repeat", repeat, "reads per file")->check(CLI::PositiveNumber);
+  time->add_option("--repeat", repeat, "reads per file, 1 to " + std::to_string(kMaxRepeat))
+      ->check(toolinput::WholeNumber(1, kMaxRepeat));
   time->add_option("FILE", timeFiles, "table streams")->required();
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::RequiredError& e) {
+    if (app.get_subcommands().empty()) {
+      const std::vector<std::string> rest = app.remaining();
+      if (!rest.empty()) return Fail("unknown subcommand " + rest.front() + " (expected dump, build or time)");
+      return Fail("a subcommand is needed: dump, build or time (see --help)");
+    }
+    return Fail(toolinput::ParseErrorLine(e));
   } catch (const CLI::ParseError& e) {
-    return Fail(e.what());
+    return Fail(toolinput::ParseErrorLine(e));
   }
   if (dump->parsed()) return Dump(dumpFile);
   if (build->parsed()) return Build(table, source, out);

@@ -212,6 +212,10 @@ int32_t GetRobotHP(const RobotTable& robotTable, int32_t lv) {
 
 std::string GetRemainingTime(std::chrono::system_clock::time_point current,
                              std::chrono::system_clock::time_point target) {
+  return GetRemainingTime(DateTime::FromSystemClock(current), DateTime::FromSystemClock(target));
+}
+
+std::string GetRemainingTime(DateTime current, DateTime target) {
   // Whole seconds, cut toward zero; each component keeps the sign of the span.
   const int64_t span = std::chrono::duration_cast<std::chrono::seconds>(target - current).count();
   const int64_t days = span / 86400;

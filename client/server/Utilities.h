@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/server/DateTime.h"
 #include "client/server/UnitData.h"
 #include "client/server/UnitType.h"
 #include "client/server/tables/KrothalPassTable.h"
@@ -59,7 +60,10 @@ std::string GetCalculatedSkillString(std::string_view text, int32_t level, bool 
 int32_t GetRobotHP(const RobotTable& robotTable, int32_t lv);
 // The time from `current` to `target` as the text of "TextDuration1" (days, hours),
 // "TextDuration2" (hours, minutes), "TextDuration3" (minutes, seconds) or "TextDuration4"
-// (seconds; 0 or negative once the target has passed), each number in a colour tag.
+// (seconds; 0 or negative once the target has passed), each number in a colour tag. Server
+// date-times come as they are, over all their years (the system clock holds only 1678 to 2261).
+std::string GetRemainingTime(DateTime current, DateTime target);
+// The same for system-clock times (each taken as a DateTime, to the microsecond).
 std::string GetRemainingTime(std::chrono::system_clock::time_point current,
                              std::chrono::system_clock::time_point target);
 

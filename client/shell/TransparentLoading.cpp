@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/ui/Canvas.h"
@@ -68,6 +69,21 @@ engine::Routine TransparentLoading::ProcessAsync(bool blockInput, engine::Routin
 engine::Routine TransparentLoading::ProcessAsync(bool blockInput, std::shared_ptr<engine::AsyncOperation> operation,
                                                  std::string text) {
   co_await ProcessAsync(blockInput, ShowThenWait(std::move(operation), std::move(text)));
+}
+
+bool TransparentLoading::Handler::KeepWaiting() {
+  // Without an App no frame passes: nothing to wait for.
+  engine::App* app = engine::App::Current();
+  if (!app) return false;
+  const int64_t now = app->Time().FrameCount();
+  if (!waiting_) {
+    waiting_ = true;
+    begun_ = now;
+    return true;
+  }
+  if (now == begun_) return true;
+  waiting_ = false;
+  return false;
 }
 
 void TransparentLoading::wakeUp() {

@@ -29,6 +29,7 @@
 #include "SuperObject.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/WaitObject.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -38,11 +39,21 @@ class TransparentLoading final : public SuperObject::Behaviour<TransparentLoadin
  public:
   static constexpr PathAttribute<TransparentLoading> TemplatePath{"Prefabs/System/TransparentLoading"};
 
-  // One Process call: the caller may keep it to cancel the routine.
-  class Handler {
+  // One Process call: the caller may keep it to cancel the routine, or yield it in a routine of
+  // its own, where it waits one frame (it stands for nothing to wait for).
+  class Handler final : public engine::WaitObject {
    public:
     bool IsCanceled = false;
     void Cancel() { IsCanceled = true; }
+
+    // Asked when yielded and then once a frame: a yield of it ends on the first ask of a later
+    // frame, so a routine that yields it goes on in the next frame, each time it yields it. (Two
+    // routines that yield one handler at once may wait a frame more.)
+    bool KeepWaiting() override;
+
+   private:
+    bool waiting_ = false;  // a yield of it has begun and not ended
+    int64_t begun_ = -1;    // the frame it began in
   };
 
   // Runs `process` under the overlay on the overlay's object; the caller does not wait.

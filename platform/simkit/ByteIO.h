@@ -43,6 +43,7 @@ class ByteReader {
   uint64_t U64() { return take(8); }
   bool Bytes(uint8_t* into, size_t n) {
     if (!ok_ || n > Remaining()) return ok_ = false;
+    if (n == 0) return true;  // `into` may be the null data() of an empty buffer
     std::memcpy(into, in_.data() + at_, n);
     at_ += n;
     return true;

@@ -10,7 +10,10 @@ namespace simkit {
 FrameContext::FrameContext(std::shared_ptr<const FrameLayout> layout, std::vector<std::unique_ptr<SystemBase>> systems)
     : layout_(std::move(layout)), systems_(std::move(systems)) {
   if (systems_.size() > 256) throw SimulationError("at most 256 systems");
-  for (size_t i = 0; i < systems_.size(); ++i) indices_.emplace(typeid(*systems_[i]), static_cast<int32_t>(i));
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    const SystemBase& system = *systems_[i];
+    indices_.emplace(typeid(system), static_cast<int32_t>(i));
+  }
   RegisterSignal<ISignalOnPlayerDataSet>();
   const auto casts = SignalRegistry::Instance().Casts();
   signalHandlers_.resize(casts.size());

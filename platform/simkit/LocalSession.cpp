@@ -6,7 +6,7 @@
 namespace simkit {
 
 LocalSession::LocalSession(FrameContext& context, std::unique_ptr<Frame> frame, SessionGame& game, SessionSettings settings)
-    : context_(context), frame_(std::move(frame)), game_(game), settings_(std::move(settings)), simulation_(context) {
+    : frame_(std::move(frame)), game_(game), settings_(std::move(settings)), simulation_(context) {
   if (!frame_) throw SimulationError("a session needs a frame");
 }
 

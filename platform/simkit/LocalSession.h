@@ -70,7 +70,6 @@ class LocalSession {
  private:
   void beforeSystems(Frame& frame);
 
-  FrameContext& context_;
   std::unique_ptr<Frame> frame_;
   SessionGame& game_;
   SessionSettings settings_;

@@ -17,6 +17,14 @@ void RequireAboveZero(const Where& where, simkit::FP value) {
   if (value.RawValue <= 0) where.Fail("must be above 0");
 }
 
+void RequireAboveZero(const Where& where, int32_t value) {
+  if (value <= 0) where.Fail(std::to_string(value) + " must be above 0");
+}
+
+void RequireNotNegative(const Where& where, simkit::FP value) {
+  if (value.RawValue < 0) where.Fail("must not be negative");
+}
+
 void RequireRange(ObjectReader& reader, const char* minName, int32_t min, int32_t max) {
   if (min > max) reader.At(minName).Fail(std::to_string(min) + " is above the range's maximum " + std::to_string(max));
 }
@@ -42,6 +50,9 @@ void SpecAsset<RobotSpec>::Read(ObjectReader& fields) {
   fields.Read("PrefabName", s.PrefabName);
   fields.Read("DefaultTexture", s.DefaultTexture);
   fields.Finish();
+  // A robot with no hit points is dead as it spawns; a negative speed walks it backward.
+  RequireAboveZero(fields.At("HP"), s.HP);
+  RequireNotNegative(fields.At("MoveSpeed"), s.MoveSpeed);
   for (auto [name, id] : {std::pair{"MainSkill", s.MainSkill}, {"SubSkill", s.SubSkill}, {"PassiveSkill", s.PassiveSkill}})
     fields.At(name).Refer<SkillSpec>(SpecPaths::Skill(id), "SkillSpec");
 }
@@ -136,6 +147,8 @@ void ReadNPCItem(const JsonNode& node, const Where& where, NPCSpec::Item& item) 
   r.Read("ShieldLv_min", item.ShieldLv_min);
   r.Read("ShieldLv_max", item.ShieldLv_max);
   r.Finish();
+  RequireAboveZero(r.At("HP"), item.HP);
+  RequireNotNegative(r.At("MoveSpeed"), item.MoveSpeed);
   RequireRange(r, "RobotPowerLv_min", item.RobotPowerLv_min, item.RobotPowerLv_max);
   RequireRange(r, "PilotPowerLv_min", item.PilotPowerLv_min, item.PilotPowerLv_max);
   RequireRange(r, "ShieldLv_min", item.ShieldLv_min, item.ShieldLv_max);

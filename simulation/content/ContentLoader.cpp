@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <sstream>
 #include <string_view>
 
@@ -191,6 +192,15 @@ constexpr std::string_view kGeometryKeys[] = {"WorldSizeX", "WorldSizeY", "GridS
 // converts it from the double's shortest text. That text reads as the authored value whenever the
 // double keeps the authored digits (up to 15 significant ones); a decimal whose value would change
 // on the way is refused here rather than read as a neighbour.
+// The double nearest to a JSON number's text, or false. Through the C locale's strtod (by the stream)
+// rather than std::from_chars, which libc++ 14 lacks for doubles; both round to nearest.
+bool ReadDouble(const std::string& text, double& value) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> value;
+  return !in.fail() && in.peek() == std::char_traits<char>::eof();
+}
+
 nlohmann::json ToKitJson(const JsonNode& node, const Where& where) {
   switch (node.Type) {
     case JsonNode::Kind::Null:
@@ -206,13 +216,12 @@ nlohmann::json ToKitJson(const JsonNode& node, const Where& where) {
     }
     case JsonNode::Kind::Decimal: {
       double value = 0;
-      const char* end = node.Text.data() + node.Text.size();
-      const auto [ptr, ec] = std::from_chars(node.Text.data(), end, value);
+      const bool read = ReadDouble(node.Text, value);
       char shortest[64];
       const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
       const auto authored = simkit::FPFromDecimal(node.Text);
       const auto carried = simkit::FPFromDecimal(std::string_view(shortest, static_cast<size_t>(written.ptr - shortest)));
-      if (ec != std::errc() || ptr != end || written.ec != std::errc() || authored.Ok() != carried.Ok() ||
+      if (!read || written.ec != std::errc() || authored.Ok() != carried.Ok() ||
           (authored.Ok() && authored.Value() != carried.Value()))
         where.Fail("\"" + node.Text + "\" has more digits than a map's geometry keeps (at most 15 significant)");
       return value;
@@ -243,6 +252,9 @@ void ReadMapGeometry(ObjectReader& top, const JsonNode& root, simkit::Map& map) 
   }
   const std::string error = simkit::ReadMapGeometry(geometry, map);
   if (!error.empty()) throw AssetError(top.At().File() + ": " + error);
+  // The kit takes 0 for its default cell; authored content names its grid's cell size.
+  if (root.Find("GridSize") && map.GridSize <= 0)
+    top.At("GridSize").Fail(std::to_string(map.GridSize) + " must be above 0 (the navigation grid's cell size)");
 }
 
 std::shared_ptr<simkit::Asset> ReadMap(ObjectReader& top, const JsonNode& root, const simkit::AssetDB::Builder& builder) {
@@ -265,7 +277,9 @@ std::shared_ptr<simkit::Asset> ReadMap(ObjectReader& top, const JsonNode& root, 
     const JsonNode& overrides = entity.Required("components");
     const Where overridesAt = at.Member("components");
     if (overrides.Type != JsonNode::Kind::Object) overridesAt.Fail("expected an object of component overrides");
-    for (const auto& [name, fields] : overrides.Members) {
+    for (const auto& member : overrides.Members) {
+      const std::string& name = member.first;  // named, not bound: a lambda below captures it
+      const JsonNode& fields = member.second;
       const Where componentAt = overridesAt.Member(name);
       const ComponentReader* reader = FindComponentReader(name);
       if (!reader) componentAt.Fail("unknown component (expected one of " + ComponentNames() + ")");

@@ -151,7 +151,9 @@ void ReadValue(const JsonNode& node, const Where& where, P& out);
 template <class P>
 void ReadPrototypeFields(const JsonNode& node, const Where& where, P& prototype) {
   if (node.Type != JsonNode::Kind::Object) where.Fail("expected an object, got " + std::string(node.KindName()));
-  for (const auto& [key, value] : node.Members) {
+  for (const auto& member : node.Members) {
+    const std::string& key = member.first;  // named, not bound: a lambda below captures it
+    const JsonNode& value = member.second;
     bool found = false;
     P::VisitFields(prototype, [&](std::string_view name, auto& field) {
       if (found || name != key) return;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace Sim::Content {
 
@@ -12,6 +13,7 @@ namespace {
 class TreeBuilder {
  public:
   using json = nlohmann::json;
+  static constexpr size_t kMaxDepth = 64;
 
   bool null() { return Value(JsonNode{}); }
   bool boolean(bool value) {
@@ -70,6 +72,9 @@ class TreeBuilder {
     return true;
   }
   bool Open(JsonNode::Kind kind) {
+    // Content nests a few levels; a file nested far deeper is refused before the tree (whose
+    // reading and freeing recurse) grows past what the stack can take.
+    if (stack_.size() >= kMaxDepth) return Error("nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects");
     Open_ open;
     open.Node.Type = kind;
     stack_.push_back(std::move(open));
@@ -91,6 +96,13 @@ class TreeBuilder {
 };
 
 }  // namespace
+
+JsonNode::JsonNode() = default;
+JsonNode::JsonNode(const JsonNode&) = default;
+JsonNode::JsonNode(JsonNode&&) noexcept = default;
+JsonNode& JsonNode::operator=(const JsonNode&) = default;
+JsonNode& JsonNode::operator=(JsonNode&&) noexcept = default;
+JsonNode::~JsonNode() = default;
 
 const JsonNode* JsonNode::Find(std::string_view key) const {
   for (const auto& member : Members) {

@@ -21,6 +21,15 @@ struct JsonNode {
   std::vector<JsonNode> Elements;
   std::vector<std::pair<std::string, JsonNode>> Members;
 
+  // Defined where JsonNode is complete: a pair holding a JsonNode needs the complete type, so the
+  // implicit members (instantiated in the class body by some standard libraries) cannot be used.
+  JsonNode();
+  JsonNode(const JsonNode&);
+  JsonNode(JsonNode&&) noexcept;
+  JsonNode& operator=(const JsonNode&);
+  JsonNode& operator=(JsonNode&&) noexcept;
+  ~JsonNode();
+
   bool IsNumber() const { return Type == Kind::Integer || Type == Kind::Decimal; }
   // The member's value, or null.
   const JsonNode* Find(std::string_view key) const;

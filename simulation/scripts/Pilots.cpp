@@ -62,6 +62,20 @@ void Init(Frame& frame) {
 
 const Base* Get(PilotType type) { return Table().Get(type); }
 
+bool HasScript(PilotType type) {
+  switch (type) {
+    case PilotType::Medusa:
+    case PilotType::Frank:
+    case PilotType::Bomber:
+    case PilotType::Vampire:
+    case PilotType::Werewolf:
+    case PilotType::Succubus:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Register(PilotType type, std::unique_ptr<const Base> script) { Table().Register(type, std::move(script)); }
 
 }  // namespace Sim::Pilots

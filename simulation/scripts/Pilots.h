@@ -69,6 +69,8 @@ class Base {
 void Init(Frame& frame);
 // The script of the type, or null when none is registered.
 const Base* Get(PilotType type);
+// Whether Init registers a script for the type: a player of any other type cannot be driven.
+bool HasScript(PilotType type);
 // Installs (or with null removes) the script of a type.
 void Register(PilotType type, std::unique_ptr<const Base> script);
 

@@ -77,6 +77,19 @@ void Init(Frame& frame) {
 
 const Base* Get(RobotType type) { return Table().Get(type); }
 
+bool HasScript(RobotType type) {
+  switch (type) {
+    case RobotType::Sharpshooter:
+    case RobotType::Cannoneer:
+    case RobotType::Guardian:
+    case RobotType::Marine:
+    case RobotType::Sniper:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Register(RobotType type, std::unique_ptr<const Base> script) { Table().Register(type, std::move(script)); }
 
 }  // namespace Sim::Robots

@@ -89,6 +89,8 @@ class Base {
 void Init(Frame& frame);
 // The script of the type, or null when none is registered.
 const Base* Get(RobotType type);
+// Whether Init registers a script for the type: a player of any other type cannot be driven.
+bool HasScript(RobotType type);
 // Installs (or with null removes) the script of a type.
 void Register(RobotType type, std::unique_ptr<const Base> script);
 

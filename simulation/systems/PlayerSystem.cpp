@@ -115,7 +115,8 @@ EntityRef PlayerSystem::CreatePlayer(Frame& f, RobotType robotType, int16_t robo
 
 EntityRef PlayerSystem::CreatePlayer(Frame& f, simkit::PlayerRef player) {
   const std::optional<RuntimePlayer> data = f.GetPlayerData(player);
-  if (!data) return EntityRef::None();
+  // A record that names a type without a script is rejected like one that does not decode.
+  if (!data || !Robots::HasScript(data->RobotType) || !Pilots::HasScript(data->PilotType)) return EntityRef::None();
   const RuntimePlayer record = ValidatedPlayer(*data, simkit::FrameMap(f));
   const EntityRef e = CreatePlayer(f, record.RobotType, static_cast<int16_t>(record.RobotLevel), record.PilotType,
                                    static_cast<int16_t>(record.PilotLevel), record.StartPosition);

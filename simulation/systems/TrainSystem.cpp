@@ -60,6 +60,26 @@ TrainSystem::Railway TrainSystem::RailwayOf(const Frame& f) {
 void TrainSystem::GetOffsetedRailwayDelta(Railway railway, int32_t index, FP delta, FP offset, int32_t& resultIndex,
                                           FP& resultDelta) {
   if (railway.empty()) throw simkit::SimulationError("an empty railway");
+  // The walk below goes one segment at a time. A long offset (a car's fraction far past 1 after a
+  // very long tick) would make it walk lap after lap: once a whole lap from a segment's start has
+  // been walked, its length is known, and the laps that cannot end the walk are taken in one
+  // step. Every lap subtracts the same segment lengths, so the result is the walk's to the bit.
+  const int32_t segments = static_cast<int32_t>(railway.size());
+  int32_t walked = -1;  // segments walked since lapIndex, from its start; -1 before the first
+  int32_t lapIndex = 0;
+  FP lapOffset;
+  const auto skipLaps = [&](FP& remaining) {
+    if (walked < 0) {
+      walked = 0;
+      lapIndex = index;
+      lapOffset = remaining;
+      return;
+    }
+    if (++walked < segments || index != lapIndex) return;
+    const FP lap = lapOffset - remaining;  // > 0: every segment has a length
+    if (lap > FP{} && remaining > lap) remaining -= lap * ((remaining.RawValue - 1) / lap.RawValue);
+    walked = segments + 1;  // skipped once: what is left is shorter than a lap
+  };
   if (offset > FP{}) {
     for (;;) {
       const FP length = LengthAt(railway, index);
@@ -71,14 +91,21 @@ void TrainSystem::GetOffsetedRailwayDelta(Railway railway, int32_t index, FP del
       index = Next(railway, index);
       delta = FP{};
       offset -= rest;
+      if (walked <= segments) skipLaps(offset);
     }
   } else if (offset < FP{}) {
+    FP remaining = -offset;
     for (;;) {
       const FP covered = delta * LengthAt(railway, index);
-      if (covered >= -offset) break;
+      if (covered >= remaining) break;
       offset += covered;
+      remaining = -offset;
       index = Previous(railway, index);
       delta = simkit::FPConst::_1;
+      if (walked <= segments) {
+        skipLaps(remaining);
+        offset = -remaining;
+      }
     }
     delta -= (-offset) / LengthAt(railway, index);
   }

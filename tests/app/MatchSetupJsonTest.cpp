@@ -239,5 +239,5 @@ TEST(MatchSetupJsonTest, Files) {
   }
   auto playerMissing = MatchSetup::RuntimePlayerFromFile(missing);
   ASSERT_FALSE(playerMissing.Ok());
-  EXPECT_EQ(playerMissing.Error(), missing + ": cannot open file");
+  EXPECT_EQ(playerMissing.Error().rfind(missing + ": cannot open file", 0), 0u) << playerMissing.Error();
 }

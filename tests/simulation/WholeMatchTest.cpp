@@ -4,6 +4,7 @@
 // updates the table in the same commit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -187,6 +188,33 @@ TEST(WholeMatchTest, BuiltSetUpDrawsItsBotsFromTheSeed) {
   // The tutorial takes no bots, whatever is asked.
   EXPECT_EQ(Sim::BuildRuntimeConfig(Sim::GameMode::Tutorial, 7, 6, Content().get()).AICount, 0);
   EXPECT_EQ(Sim::BuildRuntimeConfig(Sim::GameMode::Solo, 7, 14, Content().get()).AICount, Sim::MaxBuiltBots);
+}
+
+// A player's set-up record naming a robot without a script (the Speedster) is rejected alike on
+// every peer: no body for its slot anywhere, and the peers stay in step.
+TEST(WholeMatchTest, APlayerRecordOfAnUnscriptedRobotMakesNoBodyOnAnyPeer) {
+  const BuiltMatch built = Build(Sim::GameMode::Solo, 4, 3);
+  Sim::MatchRunSetup setup;
+  setup.ConfigBytes = built.Config;
+  for (int32_t i = 0; i < 3; ++i) {
+    Sim::RuntimePlayer record;
+    if (i == 1) record.RobotType = Sim::RobotType::Speedster;
+    setup.Players.push_back(Sim::RuntimePlayer::ToByteArray(record).Value());
+  }
+  setup.PlayerCount = 3;
+  setup.Assets = Content();
+  setup.FrameInputs = Sim::BuiltInInputs(Sim::GameMode::Solo, 4);
+  Sim::PeersOptions options;
+  options.Peers = 3;
+  options.LatencyTicks = 3;
+  const Sim::PeersSummary run = Sim::RunPeers(setup, 300, options);
+  ASSERT_TRUE(run.Ok()) << run.Error;
+  for (const Sim::PeerSummary& p : run.Peers) EXPECT_EQ(p.VerifiedChecksum, run.Peers[0].VerifiedChecksum);
+  std::vector<int32_t> slots;
+  for (const Sim::RankedPlayer& p : run.Outcome.Ranking)
+    if (p.Slot) slots.push_back(*p.Slot);
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, (std::vector<int32_t>{0, 2}));
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ expect_exit() {  # code, args...
 tables=(UnitTable PilotTable RobotTable UpgradeTable TrophyLeagueTable KrothalPassTable ItemTable ShopTable
         QuestTable SkillLevelValueTable AINameTable BoxInfoTable LanguageTable)
 for t in "${tables[@]}"; do
+  for f in "$fixtures/$t" "$fixtures/$t.expected.json"; do
+    [[ -f "$f" ]] || { echo "fixture not found: $f"; exit 1; }
+  done
+done
+for t in "${tables[@]}"; do
   expect_exit 0 dump "$fixtures/$t"
   cp "$work/out" "$work/$t.json"
   same_json "$work/$t.json" "$fixtures/$t.expected.json" || fail "dump of $t differs from its expected JSON"

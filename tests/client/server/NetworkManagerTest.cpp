@@ -5,9 +5,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -425,6 +436,135 @@ TEST_F(NetworkManagerTest, SessionHeaderAbsentKeepsTheTokenEmptyClearsIt) {
     EXPECT_EQ(message.Text.find("token-"), std::string::npos) << message.Text;
     EXPECT_EQ(message.Text.find("guest-secret-id"), std::string::npos) << message.Text;
   }
+}
+
+// A bare HTTP server on 127.0.0.1 at a free port that keeps each request's header lines exactly
+// as they came over the socket (the double's HTTP library drops a header whose value is empty
+// before a test could see it). It answers {"result":0}, with the extra header lines given for a
+// path, and closes each connection; it stops with the test, waiting at most 50 ms for that.
+class RawHeaderRecorder {
+ public:
+  struct Request {
+    std::string Path;
+    std::vector<std::string> Lines;  // the header lines, request line excluded
+  };
+
+  explicit RawHeaderRecorder(std::map<std::string, std::string> extraLines) : extra(std::move(extraLines)) {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ADD_FAILURE() << "raw recorder: cannot listen on 127.0.0.1";
+    port = ntohs(address.sin_port);
+    worker = std::thread([this] { Serve(); });
+  }
+  RawHeaderRecorder(const RawHeaderRecorder&) = delete;
+  RawHeaderRecorder& operator=(const RawHeaderRecorder&) = delete;
+  ~RawHeaderRecorder() {
+    stop = true;
+    worker.join();
+    close(listener);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+  std::vector<Request> Requests() {
+    std::lock_guard lock(mutex);
+    return requests;
+  }
+
+ private:
+  // Waits up to `ms` for `fd` to be readable.
+  static bool Readable(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, ms) > 0;
+  }
+  void Serve() {
+    while (!stop) {
+      if (!Readable(listener, 50)) continue;
+      const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      Handle(connection);
+      close(connection);
+    }
+  }
+  void Handle(int connection) {
+    std::string data;
+    size_t headEnd = std::string::npos;
+    char buffer[4096];
+    // The head, then the body of Content-Length bytes; each read waits at most 2 s.
+    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos && data.size() < (64u << 10)) {
+      if (!Readable(connection, 2000)) return;
+      const ssize_t n = read(connection, buffer, sizeof buffer);
+      if (n <= 0) return;
+      data.append(buffer, static_cast<size_t>(n));
+    }
+    if (headEnd == std::string::npos) return;
+    Request request;
+    size_t bodyLength = 0;
+    size_t at = data.find("\r\n");
+    const std::string requestLine = data.substr(0, at);
+    const size_t space = requestLine.find(' ');
+    request.Path = requestLine.substr(space + 1, requestLine.find(' ', space + 1) - space - 1);
+    while (at < headEnd) {
+      const size_t next = data.find("\r\n", at + 2);
+      std::string line = data.substr(at + 2, next - at - 2);
+      if (line.rfind("Content-Length:", 0) == 0) bodyLength = std::stoul(line.substr(15));
+      request.Lines.push_back(std::move(line));
+      at = next;
+    }
+    while (data.size() < headEnd + 4 + bodyLength) {
+      if (!Readable(connection, 2000)) return;
+      const ssize_t n = read(connection, buffer, sizeof buffer);
+      if (n <= 0) return;
+      data.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string body = kOk;
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+    if (auto found = extra.find(request.Path); found != extra.end()) answer += found->second + "\r\n";
+    answer += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    {
+      std::lock_guard lock(mutex);
+      requests.push_back(std::move(request));
+    }
+    (void)!write(connection, answer.data(), answer.size());
+  }
+
+  std::map<std::string, std::string> extra;
+  int listener = -1;
+  uint16_t port = 0;
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::vector<Request> requests;
+  std::thread worker;
+};
+
+// Whether a header line names the session header, with or without a value (libcurl sends a
+// header given an empty value as "x-krothals:").
+bool IsSessionLine(const std::string& line) {
+  std::string name = line.substr(0, line.find_first_of(":;"));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "x-krothals";
+}
+
+TEST_F(NetworkManagerTest, NoSessionHeaderLineGoesOutBeforeTheLoginsAnswer) {
+  RawHeaderRecorder raw(std::map<std::string, std::string>{{"/login", "x-krothals: token-1"}});
+  setenv(http::ServerUrlVariable, raw.Url().c_str(), 1);
+  RefreshLobby();
+  Send<JsonStructs::RequestLogin, JsonStructs::ResponseLogin>();
+  UnitSelect(1);
+  Seconds(1);
+
+  const auto requests = raw.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(requests[i].Path);
+    for (const std::string& line : requests[i].Lines) EXPECT_FALSE(IsSessionLine(line)) << line;
+  }
+  // The recorder sees the header once there is a token.
+  EXPECT_EQ(std::count(requests[2].Lines.begin(), requests[2].Lines.end(), "x-krothals: token-1"), 1);
 }
 
 TEST_F(NetworkManagerTest, GuestLoginCarriesExactlyItsThreeMembers) {

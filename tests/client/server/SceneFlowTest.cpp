@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "ServerTestSupport.h"
@@ -176,7 +177,15 @@ engine::Routine AskAndRecord(std::string* seen) {
   *seen = "resumed";
 }
 
-class RestartTest : public SceneFlowTest, public ::testing::WithParamInterface<engine::LoadSceneMode> {};
+// How the restart scene is loaded, by name: test names and printed parameters stay the same run
+// after run.
+struct RestartMode {
+  const char* Name;
+  engine::LoadSceneMode Mode;
+};
+void PrintTo(const RestartMode& mode, std::ostream* out) { *out << mode.Name; }
+
+class RestartTest : public SceneFlowTest, public ::testing::WithParamInterface<RestartMode> {};
 
 // "Restart" loaded alone, or on top of the scenes it then clears itself.
 TEST_P(RestartTest, RebuildsEverythingResetsTheAccountAndKeepsTheLanguage) {
@@ -202,7 +211,7 @@ TEST_P(RestartTest, RebuildsEverythingResetsTheAccountAndKeepsTheLanguage) {
   engine::Ref<PopupManager> oldPopups = PopupManager::Instance();
   engine::Ref<SceneBridge> oldBridge = SceneBridge::Instance();
 
-  app.Scenes().LoadScene("Restart", GetParam());
+  app.Scenes().LoadScene("Restart", GetParam().Mode);
   Frames(4);
 
   EXPECT_EQ(Loaded(), "Title");
@@ -211,7 +220,7 @@ TEST_P(RestartTest, RebuildsEverythingResetsTheAccountAndKeepsTheLanguage) {
   EXPECT_FALSE(oldBridge);
   // Loaded alone, the restart scene took the waiting host with the scenes it replaced; on top,
   // the host went in the second step. Either way nothing of it is left.
-  if (GetParam() == engine::LoadSceneMode::Single) {
+  if (GetParam().Mode == engine::LoadSceneMode::Single) {
     EXPECT_EQ(seen, "");
   }
   EXPECT_FALSE(app.FindObject("Waiter"));
@@ -232,6 +241,8 @@ TEST_P(RestartTest, RebuildsEverythingResetsTheAccountAndKeepsTheLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RestartTest,
-                         ::testing::Values(engine::LoadSceneMode::Single, engine::LoadSceneMode::Additive));
+                         ::testing::Values(RestartMode{"Single", engine::LoadSceneMode::Single},
+                                           RestartMode{"Additive", engine::LoadSceneMode::Additive}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -148,6 +148,15 @@ TEST_F(UtilitiesTest, RemainingTime) {
   for (const Case& c : cases) EXPECT_EQ(U::GetRemainingTime(now, now + c.Span), c.Expected) << c.Span.count();
   // A fraction of a second is cut.
   EXPECT_EQ(U::GetRemainingTime(now, now + milliseconds{59999}), colour(59) + "s");
+
+  // Server date-times over all their years, beyond what the system clock holds (1678 to 2261).
+  using Krothals::DateTime;
+  const DateTime serverNow = DateTime::FromSystemClock(now);
+  EXPECT_EQ(U::GetRemainingTime(serverNow, serverNow.Add(hours{5} + minutes{7})), colour(5) + "h " + colour(7) + "m");
+  const DateTime far = *DateTime::FromCivil(2999, 12, 26, 12);
+  const int64_t farDays = duration_cast<days>(far - serverNow).count();
+  EXPECT_EQ(U::GetRemainingTime(serverNow, far), colour(static_cast<int>(farDays)) + "d " + colour(3) + "h");
+  EXPECT_EQ(U::GetRemainingTime(serverNow, DateTime()), colour(0) + "s") << "the zero date-time has passed";
 }
 
 TEST_F(UtilitiesTest, RandomBotUnits) {

@@ -375,3 +375,29 @@ TEST_F(TransparentLoadingTest, TheSpinnerTurnsOnceASecondOfScaledTime) {
 }
 
 }  // namespace
+
+Routine YieldsTheHandler(Journal& j, std::string name, std::shared_ptr<Handler> handler) {
+  j.Add(name + " before");
+  co_yield handler;
+  j.Add(name + " after");
+  co_yield handler;
+  j.Add(name + " again");
+}
+
+TEST_F(TransparentLoadingTest, AYieldedHandlerWaitsOneFrame) {
+  auto handler = TransparentLoading::Process(false, TextThenFrames("busy", 10));
+  // Started on a behaviour: each yield of it is one frame.
+  host->StartRoutine(YieldsTheHandler(journal, "a", handler));
+  EXPECT_EQ(journal.Take(), "a before");
+  EXPECT_EQ(Frame(), "a after");
+  EXPECT_EQ(Frame(), "a again");
+  EXPECT_EQ(Frame(), "");
+  // Under the overlay, where a wait object runs nested: one frame too.
+  TransparentLoading::Process(false, YieldsTheHandler(journal, "c", handler));
+  EXPECT_EQ(journal.Take(), "c before");
+  EXPECT_EQ(Frame(), "c after");
+  EXPECT_EQ(Frame(), "c again");
+  // Yielding it neither cancels nor waits for the routine it stands for.
+  EXPECT_FALSE(handler->IsCanceled);
+  EXPECT_EQ(overlay.RunningLoadings(), 1);
+}

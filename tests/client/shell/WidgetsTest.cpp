@@ -173,6 +173,23 @@ TEST_F(ScrollCentreTest, SnapCentresTheItemInTheView) {
   EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1, 1e-6);
 }
 
+TEST_F(ScrollCentreTest, ItemsNearTheSidesStopAtTheContentsLeftAndRightEdges) {
+  ui::RectTransform* left = Rect("Left", &content->GetGameObject(), {100, 100});
+  ui::RectTransform* right = Rect("Right", &content->GetGameObject(), {100, 100});
+  left->AnchorMin = left->AnchorMax = right->AnchorMin = right->AnchorMax = {0, 1};
+  left->AnchoredPosition = {50, -1100};
+  right->AnchoredPosition = {950, -1100};
+  // Centring either would take the content past its side (x -0.25 and 1.25): it stops there.
+  EXPECT_EQ(centre->CenteredPosition(*left).X, 0.0f);
+  EXPECT_EQ(centre->CenteredPosition(*right).X, 1.0f);
+  centre->Snap = true;
+  centre->CenterOnItem(*right);
+  EXPECT_EQ(scroll->HorizontalNormalizedPosition(), 1.0f);
+  EXPECT_NEAR(Offset(*right).Y, 0, 1e-3);
+  centre->CenterOnItem(*left);
+  EXPECT_EQ(scroll->HorizontalNormalizedPosition(), 0.0f);
+}
+
 TEST_F(ScrollCentreTest, WithoutSnapATweenOfAnimTimeMovesThereAndRestartsEvenInPlace) {
   centre->CenterOnItem(*items[3]);
   EXPECT_EQ(tween::TweenManager::Of(app).Count(scroll), 1);

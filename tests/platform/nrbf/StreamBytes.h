@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,16 +47,19 @@ class StreamBytes {
   std::vector<uint8_t> bytes;
 };
 
-inline std::string FixtureDir() { return std::string(KROTHALS_SHARED_DIR) + "/fixtures/nrbf/"; }
+// The fixtures live in the repository (tests/fixtures/nrbf/); KROTHALS_FIXTURE_DIR is set by the build.
+inline std::string FixtureDir() { return std::string(KROTHALS_FIXTURE_DIR) + "/nrbf/"; }
 
-inline std::vector<uint8_t> ReadFixture(const std::string& name) {
-  std::ifstream in(FixtureDir() + name, std::ios::binary);
+// A missing fixture is a failure of its own, never an empty stream handed to the reader.
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("fixture not found: " + path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+inline std::vector<uint8_t> ReadFixture(const std::string& name) {
+  const std::string text = ReadText(FixtureDir() + name);
+  return {text.begin(), text.end()};
 }
 
 inline const std::vector<std::string>& FixtureNames() {

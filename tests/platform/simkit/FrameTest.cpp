@@ -11,7 +11,9 @@
 
 using namespace simkit;
 
-namespace {
+// The records have external linkage (a named namespace): their constants, which this file does not
+// all use, would warn as unused in an anonymous one.
+namespace frame_test {
 
 #define TEST_POSITION_FIELDS(FIELD, ARRAY, GAP) \
   FIELD(0, ::simkit::FP, X)                     \
@@ -54,6 +56,12 @@ struct TestGlobals {
   SIMKIT_RECORD(TestGlobals, TEST_GLOBALS_FIELDS, 336, 11)
 };
 SIMKIT_CHECK_LAYOUT(TestGlobals);
+
+}  // namespace frame_test
+
+namespace {
+
+using namespace frame_test;
 
 std::shared_ptr<const FrameLayout> MakeLayout(int32_t entities = 16, int32_t perStore = 8, int32_t heap = 1024) {
   auto& registry = ComponentRegistry::Instance();

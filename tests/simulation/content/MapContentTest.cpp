@@ -90,6 +90,15 @@ RuntimeConfig ConfigOn(std::string_view map, GameMode mode) {
   return config;
 }
 
+// Two bots of the given types.
+void Bots(RuntimeConfig& config, RobotType robot0, PilotType pilot0, RobotType robot1, PilotType pilot1) {
+  config.AICount = 2;
+  config.AIName = {"a", "b"};
+  config.AIRobotType = {robot0, robot1};
+  config.AIPilotType = {pilot0, pilot1};
+  config.AIStartPosition = {FPVector2{}, FPVector2{}};
+}
+
 }  // namespace
 
 TEST(MapContentTest, BothMapsLoadWithTheirGeometry) {
@@ -239,6 +248,16 @@ TEST(MapContentTest, BrokenMapsNameTheirFileAndField) {
   }
 }
 
+TEST(MatchSetupTest, APlayerRecordNeedsScriptedTypes) {
+  RuntimePlayer player;
+  EXPECT_EQ(PlayerSetupError(player), "");
+  player.RobotType = RobotType::Speedster;
+  EXPECT_EQ(PlayerSetupError(player), "RobotType: Speedster (104) has no script");
+  player.RobotType = RobotType::Marine;
+  player.PilotType = static_cast<PilotType>(0);
+  EXPECT_EQ(PlayerSetupError(player), "PilotType: 0 has no script");
+}
+
 TEST(MatchSetupTest, RefusesWhatNoMatchCanStartFrom) {
   const auto db = RealDB();
   auto with = [](RuntimeConfig config, const std::function<void(RuntimeConfig&)>& edit) {
@@ -248,7 +267,6 @@ TEST(MatchSetupTest, RefusesWhatNoMatchCanStartFrom) {
   const RuntimeConfig solo = ConfigOn("Resources/DB/Map1", GameMode::Solo);
   EXPECT_EQ(SetupError(solo, db.get()), "");
   EXPECT_EQ(SetupError(ConfigOn("Resources/DB/Map_Tutorial", GameMode::Tutorial), db.get()), "");
-  EXPECT_EQ(SetupError(with(solo, [](RuntimeConfig& c) { c.Map = {}; }), db.get()), "");  // no map: nothing looked up
   for (int32_t rank : {-2, -1, 0}) EXPECT_EQ(SetupError(with(solo, [&](RuntimeConfig& c) { c.RoomRankClass = rank; }), db.get()), "");
 
   const std::pair<RuntimeConfig, std::string> refused[] = {
@@ -257,6 +275,15 @@ TEST(MatchSetupTest, RefusesWhatNoMatchCanStartFrom) {
       {with(solo, [](RuntimeConfig& c) { c.GameMode = static_cast<GameMode>(2); }), "GameMode 2 is neither Tutorial (0) nor Solo (1)"},
       {ConfigOn("Resources/DB/Tables/Robot101", GameMode::Solo), "Map: Resources/DB/Tables/Robot101: not a map asset"},
       {ConfigOn("Resources/DB/Map9", GameMode::Solo), "Map: no map asset with id 0x"},
+      // An empty set-up ({} to the runner) names no map: it would run an empty match to the cap.
+      {with(solo, [](RuntimeConfig& c) { c.Map = {}; }), "Map: none; a match needs a map"},
+      {with(ConfigOn("Resources/DB/Map_Tutorial", GameMode::Tutorial), [](RuntimeConfig& c) { c.Map = {}; }),
+       "Map: none; a match needs a map"},
+      // A bot of a type without a script cannot be driven; it does not play as another.
+      {with(solo, [](RuntimeConfig& c) { Bots(c, RobotType::Sniper, PilotType::Frank, RobotType::Speedster, PilotType::Frank); }),
+       "AIRobotType[1]: Speedster (104) has no script"},
+      {with(solo, [](RuntimeConfig& c) { Bots(c, RobotType::Sniper, static_cast<PilotType>(9), RobotType::Sniper, PilotType::Frank); }),
+       "AIPilotType[0]: 9 has no script"},
       // The tutorial course has no railway for a Solo match's train.
       {ConfigOn("Resources/DB/Map_Tutorial", GameMode::Solo), "Map: Resources/DB/Map_Tutorial: no railway"},
   };

@@ -138,6 +138,9 @@ struct TimelineCase {
   Timeline Expected;
 };
 
+// Printed by name: the parameter is not printed as its bytes (pointers among them).
+void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.What; }
+
 class RobotTimelineTest : public RobotScriptsTest, public ::testing::WithParamInterface<TimelineCase> {};
 
 TEST_P(RobotTimelineTest, ActsAtItsMilliseconds) {

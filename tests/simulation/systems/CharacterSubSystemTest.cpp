@@ -165,9 +165,14 @@ TEST_F(CharacterSubSystemTest, PerKindSteps) {
   Pass(0.25);
   EXPECT_FALSE(Characters::IsBuffExists(f, C(speedster), T::SpeedsterSpecial));
   Buff(speedster, T::SpeedsterSpecial);
+  Pass(0.25);
+  EXPECT_EQ(Buffs(speedster)[0].SubTime, F(0.25));
   f.Get<simkit::PhysicsBody2D>(speedster).Velocity = V(0, 1);
   Pass(0.4);
-  EXPECT_EQ(Buffs(speedster)[0].SubTime, FP{});
+  EXPECT_EQ(Buffs(speedster)[0].SubTime, FP{});  // moving starts the count again
+  f.Get<simkit::PhysicsBody2D>(speedster).Velocity = V(0, 0);
+  Pass(0.25);
+  EXPECT_TRUE(Characters::IsBuffExists(f, C(speedster), T::SpeedsterSpecial));
   P(speedster).FireState = Sim::FireState::RobotAttack;
   Pass(0.01);
   EXPECT_FALSE(Characters::IsBuffExists(f, C(speedster), T::SpeedsterSpecial));
@@ -178,5 +183,5 @@ TEST_F(CharacterSubSystemTest, PerKindSteps) {
   Buff(charmed, T::Fascination, 0, charmer);
   Buff(charmed, T::PowerCrown);
   Pass(0.25);
-  EXPECT_EQ(f.Get<simkit::PhysicsBody2D>(charmed).Velocity, FPVector2(FP{}, FP::FromRaw(98304 / 3)));
+  EXPECT_EQ(f.Get<simkit::PhysicsBody2D>(charmed).Velocity, (FPVector2{FP{}, FP::FromRaw(98304 / 3)}));
 }

@@ -102,8 +102,8 @@ TEST(PlayerAutoSystemCreationTest, TenBotsAtMostOnEveryOtherFrameFromHundredWith
   config.Seed = 3;
   std::vector<BotEntry> entries;
   for (int i = 0; i < 12; ++i) entries.push_back({RobotType::Guardian, PilotType::Bomber, V(-40 + 7 * i, 30)});
-  entries[1].robot = RobotType::Speedster;             // no script: plays as a Sharpshooter
-  entries[2].pilot = static_cast<PilotType>(77);       // unknown: plays as a Medusa
+  entries[1].robot = RobotType::Sniper;
+  entries[2].pilot = PilotType::Succubus;
   entries[3].start = V(500, -500);                     // clamped into the 128 x 128 world
   AddBots(config, entries);
   auto match = SoloMatch(config, {Human(3, 2, V(0, -20)), Human(6, 5, V(10, -20))});
@@ -129,8 +129,8 @@ TEST(PlayerAutoSystemCreationTest, TenBotsAtMostOnEveryOtherFrameFromHundredWith
   }
   EXPECT_EQ(f.Get<Sim::Player>(bots[0]).RobotType, RobotType::Guardian);
   EXPECT_EQ(f.Get<Sim::Player>(bots[0]).PilotType, PilotType::Bomber);
-  EXPECT_EQ(f.Get<Sim::Player>(bots[1]).RobotType, RobotType::Sharpshooter);
-  EXPECT_EQ(f.Get<Sim::Player>(bots[2]).PilotType, PilotType::Medusa);
+  EXPECT_EQ(f.Get<Sim::Player>(bots[1]).RobotType, RobotType::Sniper);
+  EXPECT_EQ(f.Get<Sim::Player>(bots[2]).PilotType, PilotType::Succubus);
   // Created inside the world (the safe-spot search walks toward the origin from the clamped point).
   const FPVector2 clamped = f.Get<simkit::Transform2D>(bots[3]).Position;
   EXPECT_LE(clamped.X, FP::FromInt(64));

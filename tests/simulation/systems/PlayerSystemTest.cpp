@@ -195,13 +195,13 @@ TEST_F(PlayerSystemTest, APeersRecordIsMadeSafeBeforeABodyIsBuilt) {
 }
 
 TEST_F(PlayerSystemTest, OutOfRangeRecordsBecomePlayableBodies) {
-  Sim::RuntimePlayer speedster = At(V(500, -500), RobotType::Speedster, static_cast<PilotType>(9));
-  speedster.RobotLevel = 99;
-  speedster.PilotLevel = 0;
+  Sim::RuntimePlayer outOfRange = At(V(500, -500), RobotType::Sharpshooter, PilotType::Medusa);
+  outOfRange.RobotLevel = 99;
+  outOfRange.PilotLevel = 0;
   Sim::RuntimePlayer level15 = At(V(0, 0), RobotType::Sharpshooter, PilotType::Medusa);
   level15.RobotLevel = 15;
   Sim::RuntimePlayer inWall = At(V(-30, 5));  // the wall stands at x -31 to -29
-  StartMatch({speedster, level15, inWall});
+  StartMatch({outOfRange, level15, inWall});
   Step();
   const EntityRef a = PlayerOf(0), b = PlayerOf(1), w = PlayerOf(2);
   EXPECT_EQ(P(a).RobotType, RobotType::Sharpshooter);
@@ -217,6 +217,18 @@ TEST_F(PlayerSystemTest, OutOfRangeRecordsBecomePlayableBodies) {
   // Walked toward the origin until clear of the wall (radius-1 probe).
   EXPECT_GT(T(w).Position.X, F(-28));
   EXPECT_EQ(T(w).Position, Sim::Utilities::GetSafetyPosition(f(), V(-30, 5)));
+}
+
+TEST_F(PlayerSystemTest, ARecordOfATypeWithoutAScriptMakesNoBody) {
+  // The Speedster has no script, nor has pilot 9: such a record is rejected like one that does
+  // not decode, on every peer alike; it never plays as another type.
+  StartMatch({At(V(5, 5), RobotType::Speedster), At(V(-5, -5), RobotType::Sniper, static_cast<PilotType>(9)),
+              At(V(0, 10), RobotType::Sniper, PilotType::Frank)});
+  Step();
+  EXPECT_TRUE(PlayerOf(0).IsNone());
+  EXPECT_TRUE(PlayerOf(1).IsNone());
+  ASSERT_FALSE(PlayerOf(2).IsNone());
+  EXPECT_EQ(PlayerCount(), 1);
 }
 
 TEST_F(PlayerSystemTest, ASecondArrivalOfTheSameRecordMakesNoSecondBody) {
@@ -367,6 +379,9 @@ TEST_F(PlayerSystemTest, OneTickOfThePassFromAPreparedState) {
       EXPECT_EQ(T(e).Rotation, simkit::FPMath::LerpAngle(FP{}, Sim::Utilities::GetAngle(V(1, 0)), FP::FromInt(20) * dt));
     }
     EXPECT_EQ(P(e).UpperAngle != FP{}, c.wantUpperTurn);
+    if (c.wantUpperTurn) {  // one step toward body rotation - upper target angle
+      EXPECT_EQ(P(e).UpperAngle, simkit::FPMath::LerpAngle(FP{}, T(e).Rotation - F(-1), FP::FromInt(20) * dt));
+    }
     EXPECT_EQ(P(e).RotationLockTime, c.wantClocksRun ? lock - dt : lock);
     if (c.upperTargetTime > 0) EXPECT_EQ(P(e).UpperTargetTime, c.wantClocksRun ? F(1) - dt : F(1));
 

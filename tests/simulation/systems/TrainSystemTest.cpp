@@ -59,6 +59,72 @@ TEST(TrainRailTest, OffsetsMoveAlongTheLoopBothWays) {
   EXPECT_EQ(TrainSystem::GetOffsetedRailwayPosition(kSquare, 1, F(0.5), F(3)), V(3, 1.5));
 }
 
+// The rail walk as written, one segment at a time, to compare the lap skipping with.
+void WalkSegmentBySegment(const std::vector<Data>& railway, int32_t index, FP delta, FP offset, int32_t& outIndex,
+                          FP& outDelta) {
+  const int32_t n = static_cast<int32_t>(railway.size());
+  const auto length = [&](int32_t i) { return railway[static_cast<size_t>(i)].Length; };
+  if (offset > FP{}) {
+    for (;;) {
+      const FP rest = length(index) * (simkit::FPConst::_1 - delta);
+      if (rest >= offset) {
+        delta += offset / length(index);
+        break;
+      }
+      index = index + 1 >= n ? 0 : index + 1;
+      delta = FP{};
+      offset -= rest;
+    }
+  } else if (offset < FP{}) {
+    for (;;) {
+      const FP covered = delta * length(index);
+      if (covered >= -offset) break;
+      offset += covered;
+      index = index <= 0 ? n - 1 : index - 1;
+      delta = simkit::FPConst::_1;
+    }
+    delta -= (-offset) / length(index);
+  }
+  outIndex = index;
+  outDelta = delta;
+}
+
+TEST(TrainRailTest, LongOffsetsGiveTheSegmentWalksResultWithoutWalkingEveryLap) {
+  // Uneven segments, so a lap is no round number.
+  const std::vector<Data> uneven = {{V(0, 0), FP::FromRaw(200001)}, {V(0, 3), FP::FromRaw(65537)},
+                                    {V(3, 3), FP::FromRaw(1000003)}, {V(3, 0), FP::FromRaw(7)}};
+  uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  };
+  for (const auto* railway : {&kSquare, &uneven}) {
+    for (int i = 0; i < 400; ++i) {
+      const int32_t index = static_cast<int32_t>(next() % railway->size());
+      // Fractions past 1 too: a car's place after a long tick.
+      const FP delta = FP::FromRaw(static_cast<int64_t>(next() % (4 * 65536)));
+      // Up to some thousand laps either way, exact laps included.
+      FP offset = FP::FromRaw(static_cast<int64_t>(next() % (1ULL << 34)) - (1LL << 33));
+      if (i % 10 == 0) offset = FP::FromRaw(static_cast<int64_t>(i) * 4 * 3 * 65536);
+      int32_t wantIndex = 0, gotIndex = 0;
+      FP wantDelta, gotDelta;
+      WalkSegmentBySegment(*railway, index, delta, offset, wantIndex, wantDelta);
+      TrainSystem::GetOffsetedRailwayDelta(*railway, index, delta, offset, gotIndex, gotDelta);
+      ASSERT_EQ(gotIndex, wantIndex) << index << " " << delta.RawValue << " " << offset.RawValue;
+      ASSERT_EQ(gotDelta, wantDelta) << index << " " << delta.RawValue << " " << offset.RawValue;
+    }
+  }
+  // A fraction or an offset so far out that walking it would take hours ends all the same.
+  int32_t index = 0;
+  FP delta;
+  TrainSystem::GetOffsetedRailwayDelta(kSquare, 0, FP::FromRaw(int64_t{1} << 50), F(4.5), index, delta);
+  EXPECT_GE(delta, FP{});
+  EXPECT_LE(delta, simkit::FPConst::_1);
+  TrainSystem::GetOffsetedRailwayDelta(kSquare, 2, FP{}, FP::FromRaw(-(int64_t{1} << 60)), index, delta);
+  EXPECT_GE(delta, FP{});
+  EXPECT_LE(delta, simkit::FPConst::_1);
+}
+
 TEST(TrainRailTest, ASegmentWithoutLengthStopsTheMatchInsteadOfLooping) {
   const std::vector<Data> broken = {{V(0, 0), F(3)}, {V(0, 3), FP{}}, {V(3, 3), F(3)}};
   int32_t index = 0;
@@ -76,6 +142,26 @@ TEST(TrainRailTest, ACarSitsBetweenItsPointsAheadAndBehindFacingForward) {
   // 4.5 ahead is (3, 0), 4.5 behind is (0, 0).
   EXPECT_EQ(t.Position, V(1.5, 0));
   EXPECT_EQ(t.Rotation, Sim::Utilities::GetAngle(V(3, 0)));
+}
+
+// The car's place is the middle of its points 4.5 ahead and behind, each component halved toward
+// zero (odd negative sums round up), on a railway off the axes.
+TEST(TrainRailTest, TheMiddleOfACarIsHalvedTowardZero) {
+  const std::vector<Data> slanted = {{V(-3, -7), F(5)}, {V(-7, -4), F(5)}, {V(-11, -1), F(10)}};  // a 5-5-10 triangle
+  int oddNegative = 0;
+  for (int64_t raw = 0; raw < 65536; raw += 997) {
+    Sim::Train train{};
+    train.CurrentIndex = 1;
+    train.CurrentDelta = FP::FromRaw(raw);
+    simkit::Transform2D t{};
+    TrainSystem::UpdateTrainPosition(slanted, train, t);
+    const FPVector2 a = TrainSystem::GetOffsetedRailwayPosition(slanted, 1, train.CurrentDelta, F(4.5));
+    const FPVector2 b = TrainSystem::GetOffsetedRailwayPosition(slanted, 1, train.CurrentDelta, F(-4.5));
+    const int64_t x = (a.X + b.X).RawValue, y = (a.Y + b.Y).RawValue;
+    EXPECT_EQ(t.Position, (FPVector2{FP::FromRaw(x / 2), FP::FromRaw(y / 2)})) << raw;
+    oddNegative += (x < 0 && x % 2 != 0) + (y < 0 && y % 2 != 0);
+  }
+  EXPECT_GT(oddNegative, 0);
 }
 
 class TrainSystemTest : public ::testing::Test {
@@ -460,3 +546,21 @@ TEST_F(UnevenRailTest, TheRunLeftOverAtASegmentsEndCarriesIntoTheNextOnce) {
 }
 
 }  // namespace
+
+TEST(TrainLongTickTest, ASoloMatchWithAHugeTickLengthStillSteps) {
+  // 2^40 raw is some 194 days a tick: each car leaves one segment a tick with its fraction far
+  // past 1, and placing the cars stays one lap's work, whatever the tick length.
+  auto db = Sim::Content::LoadContentDirectory(KROTHALS_CONTENT_DIR);
+  ASSERT_TRUE(db) << db.Error();
+  Sim::RuntimeConfig config;
+  config.Seed = 9;
+  config.GameMode = Sim::GameMode::Solo;
+  config.Map.Id = *simkit::AssetIdOfPath("Resources/DB/Map1");
+  simkit::KitSettings settings = simkit::KitSettings::Default();
+  settings.DeltaTime = FP::FromRaw(int64_t{1} << 40);
+  Sim::HeadlessMatch match(config, db.Value(), settings);
+  for (int i = 0; i < 10; ++i) match.Step();
+  int32_t cars = 0;
+  match.CurrentFrame().ForEach<Sim::Train>([&](EntityRef, Sim::Train&) { ++cars; });
+  EXPECT_EQ(cars, 4);
+}

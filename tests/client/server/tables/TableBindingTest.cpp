@@ -59,7 +59,8 @@ void ExpectRowsMatchFixture() {
   const auto want = Expected(name);
   ASSERT_EQ(table->size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
-    const auto& [key, row] = table.Value()[i];
+    const auto& key = table.Value()[i].first;  // named, not bound: the lambdas below capture them
+    const auto& row = table.Value()[i].second;
     ASSERT_EQ(key, want[i][0].get<int32_t>());
     std::apply(
         [&](const auto&... column) {
