@@ -60,6 +60,11 @@ FrameLayout::FrameLayout(const KitSettings& settings, const GlobalsLayout& globa
 Frame::Frame(std::shared_ptr<const FrameLayout> layout) : layout_(std::move(layout)) {
   // Zeroed; 64 bytes of slack past the block for the serializer's fixed-size gathers.
   block_ = std::make_unique<uint64_t[]>(static_cast<size_t>(layout_->BlockBytes) / 8 + 8);
+  slots_ = reinterpret_cast<EntitySlot*>(block() + layout_->EntitiesOffset);
+  entityCapacity_ = layout_->EntityCapacity;
+  for (const FrameLayout::Store& st : layout_->Stores)
+    stores_.push_back({reinterpret_cast<int32_t*>(block() + st.Sparse), reinterpret_cast<int32_t*>(block() + st.Dense),
+                       block() + st.Data});
   for (size_t s = 0; s < layout_->Stores.size(); ++s) storeHeader(static_cast<int32_t>(s)).Capacity = layout_->Stores[s].Capacity;
   ResetHeap();
 }
