@@ -84,7 +84,9 @@ TEST_F(CharacterDamageTest, DamageCases) {
     EXPECT_EQ(C(target).ForceVisibleTime, c.Sourceless ? FP{} : FP::FromRaw(32768));
     EXPECT_EQ(Raised<Sim::EventCharacterDestroyEvent>().size(), c.WantDead ? 1u : 0u);
     // A hit of a point or more ends the Speedster's dash.
-    if (!c.WantDead && c.WantEventValue >= 1) EXPECT_FALSE(Characters::IsBuffExists(f, C(target), T::SpeedsterSpecial));
+    if (!c.WantDead && c.WantEventValue >= 1) {
+      EXPECT_FALSE(Characters::IsBuffExists(f, C(target), T::SpeedsterSpecial));
+    }
   }
 }
 

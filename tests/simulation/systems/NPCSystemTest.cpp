@@ -623,7 +623,9 @@ TEST_F(NPCSystemTest, TurningAndKnockbackAtTheEndOfItsTick) {
     system.Update(f());
     const FPVector2 walk = B(npc).Velocity - (c.wantPushed ? V(0, 2) : FPVector2{});
     EXPECT_EQ(walk != FPVector2{}, c.wantMoves) << walk.X.RawValue << " " << walk.Y.RawValue;
-    if (c.wantMoves) EXPECT_NEAR(walk.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8);
+    if (c.wantMoves) {
+      EXPECT_NEAR(walk.Magnitude().RawValue, (F(3) * Sim::Consts::MeterBase).RawValue, 8);
+    }
     EXPECT_EQ(T(npc).Rotation != FP{}, c.wantTurn) << T(npc).Rotation.RawValue;
     if (c.wantTurn) {  // one step toward +x, by 20 x delta time
       const FP want = simkit::FPMath::LerpAngle(FP{}, Sim::Utilities::GetAngle(V(1, 0)), FP::FromInt(20) * f().DeltaTime());

@@ -383,7 +383,9 @@ TEST_F(PlayerSystemTest, OneTickOfThePassFromAPreparedState) {
       EXPECT_EQ(P(e).UpperAngle, simkit::FPMath::LerpAngle(FP{}, T(e).Rotation - F(-1), FP::FromInt(20) * dt));
     }
     EXPECT_EQ(P(e).RotationLockTime, c.wantClocksRun ? lock - dt : lock);
-    if (c.upperTargetTime > 0) EXPECT_EQ(P(e).UpperTargetTime, c.wantClocksRun ? F(1) - dt : F(1));
+    if (c.upperTargetTime > 0) {
+      EXPECT_EQ(P(e).UpperTargetTime, c.wantClocksRun ? F(1) - dt : F(1));
+    }
 
     // Cooldowns: each fraction falls by delta time over its spec's cooldown (at once to 0 for none),
     // stunned or not.
