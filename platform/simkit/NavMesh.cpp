@@ -1,6 +1,7 @@
 #include "NavMesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -173,8 +174,11 @@ Result<NavMesh> NavMesh::Create(std::string name, std::vector<FPVector2> vertice
 
 void NavMesh::CellRange(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, int32_t& x0, int32_t& y0, int32_t& x1,
                         int32_t& y1) const {
-  auto cell = [this](int64_t v, int64_t origin, int32_t cells) {
-    return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(v - origin, cellRaw_), 0, cells - 1));
+  // An arithmetic shift is floor division by a power of two.
+  const int shift = std::has_single_bit(static_cast<uint64_t>(cellRaw_)) ? std::countr_zero(static_cast<uint64_t>(cellRaw_)) : -1;
+  auto cell = [this, shift](int64_t v, int64_t origin, int32_t cells) {
+    const int64_t at = shift >= 0 ? (v - origin) >> shift : FloorDiv(v - origin, cellRaw_);
+    return static_cast<int32_t>(std::clamp<int64_t>(at, 0, cells - 1));
   };
   x0 = cell(minX, originX_, cellsX_), x1 = cell(maxX, originX_, cellsX_);
   y0 = cell(minY, originY_, cellsY_), y1 = cell(maxY, originY_, cellsY_);
