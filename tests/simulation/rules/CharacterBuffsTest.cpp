@@ -193,6 +193,16 @@ TEST_F(CharacterBuffsTest, Visibility) {
   EXPECT_TRUE(Characters::IsVisible(f, C(seer), &C(far)));
   C(seer).BushIndex = 2;
   EXPECT_FALSE(Characters::IsVisible(f, C(seer), &C(near)));
+  // Bush 1 is a bush too; a bush mate measured at exactly 9 x 1.2 (raw 707787) is still seen.
+  int64_t atRadius = 0;
+  for (int64_t x = 707787 - 1024; x < 707787 + 1024 && atRadius == 0; ++x)
+    if (FPVector2{FP::FromRaw(x), FP{}}.Magnitude().RawValue == 707787) atRadius = x;
+  ASSERT_NE(atRadius, 0);
+  const EntityRef edge = AddPlayer(100, {FP::FromRaw(atRadius), FP{}});
+  C(edge).BushIndex = C(seer).BushIndex = 1;
+  EXPECT_TRUE(Characters::IsVisible(f, C(seer), &C(edge)));
+  C(seer).BushIndex = 0;
+  EXPECT_FALSE(Characters::IsVisible(f, C(seer), &C(edge)));
 
   // Buildings: seen from inside the same building only.
   C(seer).BushIndex = C(near).BushIndex = 0;

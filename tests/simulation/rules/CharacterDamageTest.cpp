@@ -41,6 +41,7 @@ TEST_F(CharacterDamageTest, DamageCases) {
   const DamageCase cases[] = {
       {"shield only", 1000, 200, {}, false, 120, 1000, 80, 120, 120, false},
       {"shield then hit points", 1000, 50, {}, false, 120, 930, 0, 120, 120, false},
+      {"a last shield point", 1000, 1, {}, false, 120, 881, 0, 120, 120, false},
       {"no shield", 1000, 0, {}, false, 120, 880, 0, 120, 120, false},
       {"reductions stack", 1000, 0, {{T::ReduceDamage, 0.3}, {T::ReduceDamage, 0.4}}, false, 100, 970, 0, 30, 30, false},
       {"reductions beyond all", 1000, 0, {{T::ReduceDamage, 0.3}, {T::ReduceDamage, 0.4}, {T::ReduceDamage, 0.5}}, false,

@@ -183,6 +183,35 @@ TEST_F(NPCSystemTest, TimingTable) {
   }
 }
 
+// A new monster draws its pilot power, then its robot power, then its shield level, each from its
+// row's minimum to its maximum, both included.
+TEST_F(NPCSystemTest, ANewMonsterDrawsPilotRobotThenShieldLevelsWithTheMaximaIncluded) {
+  Start(V(0, -20));
+  Sim::NPCSpec::Item row = Row(NPCType::RobotPowerNPC, 30001);
+  row.PilotPowerLv_min = 0;
+  row.PilotPowerLv_max = 3;
+  row.RobotPowerLv_min = 1;
+  row.RobotPowerLv_max = 4;
+  row.ShieldLv_min = 2;
+  row.ShieldLv_max = 3;
+  std::set<int16_t> pilots, robots, shields;
+  for (int i = 0; i < 64; ++i) {
+    simkit::RNGSession peek = f().Global()->RngSession;
+    const int32_t pilot = peek.Next(0, 4), robot = peek.Next(1, 5), shield = peek.Next(2, 4);
+    const EntityRef npc = Sim::NPCSystem::CreateNPC(f(), row, V(-40 + i, 30));
+    ASSERT_EQ(C(npc).PilotPowerLevel, pilot) << i;
+    ASSERT_EQ(C(npc).RobotPowerLevel, robot) << i;
+    ASSERT_EQ(C(npc).ShieldLevel, shield) << i;
+    EXPECT_EQ(f().Global()->RngSession.State, peek.State) << i;  // nothing else drawn
+    pilots.insert(C(npc).PilotPowerLevel);
+    robots.insert(C(npc).RobotPowerLevel);
+    shields.insert(C(npc).ShieldLevel);
+  }
+  EXPECT_EQ(pilots, (std::set<int16_t>{0, 1, 2, 3}));
+  EXPECT_EQ(robots, (std::set<int16_t>{1, 2, 3, 4}));
+  EXPECT_EQ(shields, (std::set<int16_t>{2, 3}));
+}
+
 TEST_F(NPCSystemTest, RoamingStaysWithinPatrolRangeOfHome) {
   Start(V(0, -20));  // 40 away: far out of sight range
   const EntityRef npc = AddNPC();
