@@ -183,6 +183,7 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
     int64_t MinX;
     int64_t MaxX;
     int32_t Index;
+    int32_t Mask;  // the entry's contact layers (0: it asks for none)
   };
   // The entries in the last step's order first (the colliders barely move from one step to the
   // next, so it is nearly sorted), new ones after, then an insertion sort; one that would move
@@ -197,7 +198,7 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
       if (index < 0 || static_cast<size_t>(index) >= entryOf->size() || (*entryOf)[static_cast<size_t>(index)] == 0) return;
       const auto i = static_cast<size_t>((*entryOf)[static_cast<size_t>(index)] - 1);
       (*entryOf)[static_cast<size_t>(index)] = 0;
-      byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i)});
+      byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i), (*masks)[i]});
     };
     for (int32_t index : sweepOrder) take(index);
     for (const ColliderEntry& e : entries) take(e.Entity.Index);
@@ -217,8 +218,11 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   for (size_t k = 0; k < byLeft->size(); ++k) {
     const auto p = static_cast<size_t>((*byLeft)[k].Index);
     const int64_t right = (*byLeft)[k].MaxX;
+    const int32_t pMask = (*byLeft)[k].Mask;
     for (size_t m = k + 1; m < byLeft->size(); ++m) {
       if ((*byLeft)[m].MinX > right) break;
+      // Whichever side the pair is tested from, a mask of 0 skips it.
+      if ((pMask | (*byLeft)[m].Mask) == 0) continue;
       const auto q = static_cast<size_t>((*byLeft)[m].Index);
       size_t i = std::min(p, q), j = std::max(p, q);
       if (entries[i].Callbacks == 0) std::swap(i, j);
