@@ -72,8 +72,52 @@ Frame::Frame(std::shared_ptr<const FrameLayout> layout) : layout_(std::move(layo
 void Frame::CopyFrom(const Frame& other) {
   if (other.layout_.get() != layout_.get() && other.layout_->BlockBytes != layout_->BlockBytes)
     throw SimulationError("copy between frames of different layouts");
-  std::memcpy(block_.get(), other.block_.get(), static_cast<size_t>(layout_->BlockBytes));
+  if (other.layout_.get() == layout_.get() && layout_->Globals.FrameMetaData >= 0) {
+    CopyUsedFrom(other);
+  } else {
+    std::memcpy(block_.get(), other.block_.get(), static_cast<size_t>(layout_->BlockBytes));
+  }
   playerData_ = other.playerData_;
+}
+
+// The block outside the parts in use is all zeros in every frame: entity slots and map entries at
+// or past the highest slot ever used, store slots past a store's count (removals zero the slot
+// they free), and the heap past its last allocated block but for the free block's header (freeing
+// zeroes a block's bytes and the headers it merges away). So copying, of each part, as much as
+// either frame uses gives the same block as copying all of it.
+void Frame::CopyUsedFrom(const Frame& other) {
+  uint8_t* to = block();
+  const uint8_t* from = other.block();
+  auto copy = [&](int64_t offset, int64_t bytes) {
+    if (bytes > 0) std::memcpy(to + offset, from + offset, static_cast<size_t>(bytes));
+  };
+  const FrameLayout& layout = *layout_;
+  const int64_t used = std::clamp(std::max(Meta().UsedSlots, other.Meta().UsedSlots), 0, layout.EntityCapacity);
+  copy(0, 8);
+  copy(layout.EntitiesOffset, int64_t{sizeof(EntitySlot)} * used);
+  for (size_t s = 0; s < layout.Stores.size(); ++s) {
+    const FrameLayout::Store& st = layout.Stores[s];
+    const int32_t count = std::clamp(std::max(storeHeader(static_cast<int32_t>(s)).Count,
+                                              other.storeHeader(static_cast<int32_t>(s)).Count), 0, st.Capacity);
+    copy(st.Header, sizeof(StoreHeader));
+    copy(st.Sparse, int64_t{4} * used);
+    copy(st.Dense, int64_t{4} * count);
+    copy(st.Data, int64_t{st.Size} * count);
+  }
+  copy(layout.GlobalsOffset, layout.Globals.Size);
+  const int64_t heap = std::min<int64_t>(std::max(HeapUsedEnd(), other.HeapUsedEnd()) + sizeof(BlockHeader), layout.HeapBytes);
+  copy(layout.HeapOffset, heap);
+}
+
+int32_t Frame::HeapUsedEnd() const {
+  int32_t end = 0;
+  for (int32_t offset = 0; offset < layout_->HeapBytes;) {
+    const auto* b = reinterpret_cast<const BlockHeader*>(heap() + offset);
+    if (b->Size <= 0) return layout_->HeapBytes;  // not a heap this walk can read: all of it
+    offset += b->Size;
+    if (b->Tag != 0) end = offset;
+  }
+  return end;
 }
 
 // ---- players' set-up records

@@ -336,6 +336,10 @@ class Frame {
   std::string LoadInto(std::span<const uint8_t> bytes);
   // The serialized frame into `s` (the bytes Serialize returns).
   void WriteTo(FrameSerializer& s) const;
+  // CopyFrom within one layout: the parts either frame uses.
+  void CopyUsedFrom(const Frame& other);
+  // One past the last allocated heap block (0 when none is).
+  int32_t HeapUsedEnd() const;
 
   std::shared_ptr<const FrameLayout> layout_;
   std::unique_ptr<uint64_t[]> block_;
