@@ -264,8 +264,11 @@ class Session {
 
   std::vector<CheckedSum> ownChecksums_;  // by tick % Window
   CheckedSum lastChecksum_;
+  // Each kept snapshot holds its own bytes only; frames are serialized into snapshotScratch_ (sized
+  // for the largest frame) and copied from there.
   std::vector<std::vector<uint8_t>> snapshots_;
   std::vector<int32_t> snapshotTicks_;
+  std::vector<uint8_t> snapshotScratch_;
   std::optional<DesyncReport> desync_;
   Replay recorded_;
   std::vector<int64_t> sentAt_;  // local time each local record was first sent, by tick % Window
