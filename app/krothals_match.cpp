@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MatchSetupJson.h"
+#include "app/RelayMatch.h"
 #include "app/ToolInput.h"
 #include "platform/simkit/SimulationError.h"
 #include "simulation/HeadlessMatch.h"
@@ -168,6 +169,39 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+// --relay: one slot of an online match; the summary of the local run, the room and the verified
+// checksums (equal on every peer of the room).
+int PlayRelayMatch(const relaymatch::Options& options, bool json) {
+  relaymatch::Result r;
+  try {
+    r = relaymatch::Run(options, [json](const std::string& line) {
+      if (json) return;
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    });
+  } catch (const std::exception& e) {  // the client's tables missing from the build, say
+    return Fail(e.what());
+  }
+  if (!r.Error.empty()) return r.BadInput ? Fail(r.Error) : RunFailed(r.Error);
+  const std::string checksum = fmt::format("{:016x}", r.Checksum);
+  if (json) {
+    std::string sums;
+    for (const auto& c : r.Checksums)
+      sums += fmt::format("{}{{\"tick\": {}, \"checksum\": \"{:016x}\"}}", sums.empty() ? "" : ", ", c.Tick, c.Checksum);
+    std::printf("{\"ticks\": %d, \"game_state\": \"Playing\", \"first_playing_tick\": %s, \"checksum\": \"%s\", %s, "
+                "\"room\": %s, \"verified_checksums\": [%s]}\n",
+                r.Ticks, r.FirstPlayingTick ? std::to_string(*r.FirstPlayingTick).c_str() : "null", checksum.c_str(),
+                OutcomeJson(r.Outcome).c_str(), JsonText(r.Room).c_str(), sums.c_str());
+  } else {
+    std::printf("Solo match online, room %s, seed %d, %d verified ticks\n", r.Room.c_str(), r.Seed, r.Ticks);
+    std::printf("players: %d (this one slot %d), bots: %d\n", r.Players, r.LocalSlot, r.Bots);
+    std::printf("entities: %d\n", r.EntityCount);
+    std::printf("checksum: %s\n", checksum.c_str());
+    PrintOutcome(r.Outcome);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,12 +257,34 @@ int main(int argc, char** argv) {
                             ->check(toolinput::WholeNumber(0, kMaxLatencyTicks));
   auto* dropOption = app.add_option("--drop", drop, "share of --peers messages lost, 0 <= P < 1")
                          ->check(toolinput::RealNumberBelow(0, 1, "0 to below 1"));
+  std::string relayAddress;
+  std::string tokenFile;
+  int32_t trophies = 0;
+  auto* relayOption = app.add_option("--relay", relayAddress, "play one human slot of an online Solo match through the relay at HOST:PORT");
+  auto* tokenOption = app.add_option("--token-file", tokenFile, "with --relay: the file holding the relay's token");
+  auto* trophiesOption = app.add_option("--trophies", trophies, "with --relay: the account's best trophies, 0 to 1000000 (its rank class)")
+                             ->check(toolinput::WholeNumber(0, 1000000));
+  auto* replayOutOption = app.get_option("--replay-out");
+  auto* replayInOption = app.get_option("--replay-in");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     return Fail(toolinput::ParseErrorLine(e));
+  }
+
+  if (relayOption->count() == 0) {
+    for (const auto* option : {tokenOption, trophiesOption})
+      if (option->count() > 0) return Fail(option->get_name() + " needs --relay");
+  } else {
+    // The room's set-up comes from the room, and every peer of a room runs the default tick length.
+    for (const auto* option : {configOption, modeOption, seedOption, botsOption, playerOption, playersOption, peersOption,
+                               syncTestOption, replayInOption, replayOutOption, ticksOption, dumpSetupOption, latencyOption,
+                               dropOption, app.get_option("--dt-raw")})
+      if (option->count() > 0) return Fail(option->get_name() + " cannot be combined with --relay");
+    if (trophiesOption->count() == 0) return Fail("--relay needs --trophies");
+    return PlayRelayMatch({relayAddress, tokenFile, contentDir, trophies, idle}, json);
   }
 
   if (!replayIn.empty()) {

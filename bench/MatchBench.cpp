@@ -3,14 +3,18 @@
 // train and the shots they fire), its median and worst case over a stretch of the match and its
 // cost by system; and a whole match, start to end, against real time.
 #include <benchmark/benchmark.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/simkit/FrameContext.h"
+#include "platform/simkit/Simulation.h"
 #include "simulation/HeadlessMatch.h"
 #include "simulation/HeadlessScripts.h"
 #include "simulation/LocalMatch.h"
@@ -74,7 +78,19 @@ void SetPercentiles(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
   state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
   state.counters["worst_us"] = us.back();
+}
+
+// The slowest tick of the stretch with each tick taken at its fastest over the stretch's
+// repetitions: the code's own worst case, with the machine's one-off stalls filtered out.
+void SetSlowestAtFastest(benchmark::State& state, const std::map<int32_t, double>& fastest) {
+  if (fastest.empty()) return;
+  auto slowest = fastest.begin();
+  for (auto it = fastest.begin(); it != fastest.end(); ++it)
+    if (it->second > slowest->second) slowest = it;
+  state.counters["slowest_at_fastest_us"] = slowest->second;
+  state.counters["slowest_tick"] = slowest->first;
 }
 
 // One tick of the stretch per iteration; at its end the match starts again (untimed).
@@ -85,7 +101,9 @@ void BM_SoloTick22Players(benchmark::State& state) {
     return;
   }
   Describe(state, match->CurrentFrame());
+  state.counters["frame_bytes"] = static_cast<double>(match->CurrentFrame().BlockBytes());
   std::vector<double> us;
+  std::map<int32_t, double> fastest;  // by tick number
   for (auto _ : state) {
     if (match->CurrentFrame().Number() >= kLastTick) {
       state.PauseTiming();
@@ -94,9 +112,14 @@ void BM_SoloTick22Players(benchmark::State& state) {
     }
     const auto start = Clock::now();
     match->Step();
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    us.push_back(took);
+    const int32_t tick = match->CurrentFrame().Number();
+    auto [it, fresh] = fastest.emplace(tick, took);
+    if (!fresh) it->second = std::min(it->second, took);
   }
   SetPercentiles(state, us);
+  SetSlowestAtFastest(state, fastest);
 }
 BENCHMARK(BM_SoloTick22Players);
 
@@ -155,6 +178,118 @@ void BM_SoloTickBySystem(benchmark::State& state) {
     state.counters[std::to_string(i) + "_" + std::string(systems[i]->Name()) + "_us"] = total[i] / static_cast<double>(ticks);
 }
 BENCHMARK(BM_SoloTickBySystem);
+
+// The frame of the stretch's middle tick: its copy against memcpy of its bytes, and its checksum
+// against xxHash64 of a buffer of its serialized size.
+constexpr int32_t kFrameTick = (kFirstTick + kLastTick) / 2;
+
+std::unique_ptr<Sim::LocalMatch>& MatchAtFrameTick() {
+  static std::unique_ptr<Sim::LocalMatch> match = [] {
+    auto m = MakeMatch(kSeed, kBots, kHumans);
+    if (m) m->Run(kFrameTick, false);
+    return m;
+  }();
+  return match;
+}
+
+void BM_SoloFrameCopy(benchmark::State& state) {
+  auto& match = MatchAtFrameTick();
+  if (!match) {
+    state.SkipWithError("no content");
+    return;
+  }
+  const Sim::Frame& source = match->CurrentFrame();
+  Sim::Frame target(source.SharedLayout());
+  for (auto _ : state) {
+    target.CopyFrom(source);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.BlockBytes()));
+  state.counters["frame_bytes"] = static_cast<double>(source.BlockBytes());
+}
+BENCHMARK(BM_SoloFrameCopy);
+
+void BM_SoloMemcpyOfFrameBytes(benchmark::State& state) {
+  auto& match = MatchAtFrameTick();
+  if (!match) {
+    state.SkipWithError("no content");
+    return;
+  }
+  const Sim::Frame& source = match->CurrentFrame();
+  std::vector<uint8_t> target(source.BlockBytes());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.BlockData(), source.BlockBytes());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.BlockBytes()));
+}
+BENCHMARK(BM_SoloMemcpyOfFrameBytes);
+
+void BM_SoloFrameChecksum(benchmark::State& state) {
+  auto& match = MatchAtFrameTick();
+  if (!match) {
+    state.SkipWithError("no content");
+    return;
+  }
+  const Sim::Frame& frame = match->CurrentFrame();
+  for (auto _ : state) benchmark::DoNotOptimize(frame.CalculateChecksum());
+  state.counters["serialized_bytes"] = static_cast<double>(frame.Serialize().size());
+}
+BENCHMARK(BM_SoloFrameChecksum);
+
+void BM_SoloXXH64OfSerializedSize(benchmark::State& state) {
+  auto& match = MatchAtFrameTick();
+  if (!match) {
+    state.SkipWithError("no content");
+    return;
+  }
+  const std::vector<uint8_t> bytes = match->CurrentFrame().Serialize();
+  for (auto _ : state) benchmark::DoNotOptimize(XXH64(bytes.data(), bytes.size(), 0));
+  state.counters["serialized_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_SoloXXH64OfSerializedSize);
+
+// A rollback with the real systems: the frame of tick 300 of the 22-player match restored, then
+// 8 ticks simulated again with the humans' scripted inputs, as a peer does when its verified frame
+// moves 8 ticks behind its prediction.
+void BM_SoloRollback8Ticks(benchmark::State& state) {
+  auto match = MatchAtFirstTick();
+  if (!match) {
+    state.SkipWithError("no content");
+    return;
+  }
+  Sim::Frame& live = match->CurrentFrame();
+  simkit::FrameContext& context = *live.Context();
+  Sim::Frame saved(live.SharedLayout());
+  saved.CopyFrom(live);
+  saved.SetContext(&context);
+  Sim::Frame work(live.SharedLayout());
+  simkit::Simulation simulation(context);
+  const Sim::FrameInputScript script = Sim::BuiltInInputs(Sim::GameMode::Solo, kSeed);
+  Sim::FrameInputScript inputs = script;
+  const std::function<void(simkit::Frame&)> apply = [&](simkit::Frame& frame) {
+    auto& f = static_cast<Sim::Frame&>(frame);
+    for (int32_t slot = 0; slot < kHumans; ++slot) {
+      Sim::Input input;
+      bool repeatable = true;
+      inputs(f, slot, f.Number(), input, repeatable);
+      f.SetPlayerInput(slot, input);
+    }
+  };
+  uint64_t checksum = 0;
+  for (auto _ : state) {
+    inputs = script;  // the script keeps state from tick to tick: each rollback starts it afresh
+    context.Hooks.Restore(work, saved);
+    for (int32_t t = 0; t < 8; ++t) simulation.Step(work, apply);
+    work.ReleaseEvents();
+    benchmark::DoNotOptimize(work.BlockData());
+  }
+  checksum = work.CalculateChecksum();
+  state.counters["frame_bytes"] = static_cast<double>(work.BlockBytes());
+  state.counters["tick_after"] = work.Number();
+  benchmark::DoNotOptimize(checksum);
+}
+BENCHMARK(BM_SoloRollback8Ticks)->Unit(benchmark::kMicrosecond);
 
 // A whole match as scripts/run plays it (six bots, one human), to its end; x_realtime is match
 // time over wall time.

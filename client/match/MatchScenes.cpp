@@ -1,15 +1,23 @@
 #include "MatchScenes.h"
 
+#include "AlertMessage.h"
+#include "HudResources.h"
+#include "IngameController.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
+#include "MiniMap.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/views/EntityViewUpdater.h"
 
 namespace Krothals {
 
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
+  AddHudResources(app.Resources());
   RegisterMatchScenes(app.Scenes());
 }
 
@@ -20,8 +28,23 @@ void RegisterMatchScenes(engine::SceneManager& scenes) {
 }
 
 void BuildMatchScene(engine::Scene&) {
-  engine::GameObject* starter = engine::App::Current()->CreateObject("LocalGameStarter");
+  engine::App& app = *engine::App::Current();
+  engine::GameObject* starter = app.CreateObject("LocalGameStarter");
   starter->AddComponent<LocalGameStarter>();
+
+  // The HUD's canvas: the 3D-UI root (overhead bars, damage numbers) under everything else.
+  engine::GameObject* canvas = app.CreateObject("IngameCanvas");
+  canvas->AddComponent<ui::Canvas>();
+  engine::GameObject* threeDUIRoot = app.CreateObject("ThreeDUIRoot", canvas);
+  threeDUIRoot->AddComponent<ui::RectTransform>()->Stretch();
+  // Expanded, the minimap moves one place later: over the banner.
+  MiniMap::Build(*canvas);
+  AlertMessage::Build(*canvas);
+
+  // The controller finds the view updater on its own object when it is created.
+  engine::GameObject* controller = app.CreateObject("IngameController");
+  controller->AddComponent<views::EntityViewUpdater>();
+  controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
 }
 
 }  // namespace Krothals

@@ -1,7 +1,7 @@
 #pragma once
 // The match scenes' builders: "Game" (the exercise game), "Tutorial" and the map scenes of
-// kMapScenes, registered over the empty ones of SetUpClient. krothals-client calls SetUpMatch
-// after Krothals::SetUpClient.
+// kMapScenes, registered over the empty ones of SetUpClient, and the HUD's templates.
+// krothals-client calls SetUpMatch after Krothals::SetUpClient.
 namespace engine {
 class App;
 class Scene;
@@ -13,7 +13,8 @@ namespace Krothals {
 void SetUpMatch(engine::App& app);
 void RegisterMatchScenes(engine::SceneManager& scenes);
 
-// What every match scene holds: the offline starter (LocalGameStarter).
+// What every match scene holds: the offline starter (LocalGameStarter), the HUD's canvas with the
+// 3D-UI root, the banner and the minimap, and the match controller with the view updater.
 void BuildMatchScene(engine::Scene& scene);
 
 }  // namespace Krothals

@@ -1,7 +1,8 @@
 #pragma once
 // Where MatchConnection gets its rooms client: a replaceable factory. Tests put clients of their
-// own rooms::LocalHub here; a networked client replaces the default, which is a client of one
-// in-process hub (every room it finds holds only the players of this process).
+// own rooms::LocalHub here. The default is a rooms::NetClient of the relay the networking settings
+// name (MatchContent::Networking(), "RelayAddress" and "RelayTokenFile"), or, when they name none,
+// a client of one in-process hub (every room it finds holds only the players of this process).
 #include <functional>
 #include <memory>
 

@@ -426,7 +426,7 @@ void App::Quit() {
   }
 }
 
-void App::runQuitCalls() {
+std::vector<Ref<Behaviour>> App::awakeActiveBehaviours() {
   std::vector<Scene*> scenes = scenes_->LoadedScenes();
   scenes.push_back(&scenes_->PersistentScene());
   std::vector<GameObject*> objects;
@@ -441,8 +441,26 @@ void App::runQuitCalls() {
       if (b && b->awake_) behaviours.emplace_back(b);
     }
   }
-  for (auto& ref : behaviours) {
+  return behaviours;
+}
+
+void App::runQuitCalls() {
+  for (auto& ref : awakeActiveBehaviours()) {
     if (Behaviour* b = ref.Get()) call(*b, &Behaviour::OnApplicationQuit, "OnApplicationQuit");
+  }
+}
+
+void App::SetApplicationPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  for (auto& ref : awakeActiveBehaviours()) {
+    Behaviour* b = ref.Get();
+    if (!b) continue;
+    try {
+      b->OnApplicationPause(paused);
+    } catch (...) {
+      LogThrow("OnApplicationPause", b->Name());
+    }
   }
 }
 

@@ -119,6 +119,11 @@ class App {
   // raises QuitRequested, which the main loop reads to stop.
   void Quit();
   bool QuitRequested() const { return quitRequested_; }
+  // The application went to the background (true) or came back (false): calls OnApplicationPause
+  // at once on every awake behaviour of an active object, parents first. A call that does not
+  // change the state calls nothing.
+  void SetApplicationPaused(bool paused);
+  bool ApplicationPaused() const { return paused_; }
   bool InStep() const { return inStep_; }
 
  private:
@@ -145,6 +150,7 @@ class App {
   void retire(Component& component);
   void endOfFrame();
   void runQuitCalls();
+  std::vector<Ref<Behaviour>> awakeActiveBehaviours();
   void freeDestroyed();
 
   App* previous_;
@@ -175,6 +181,7 @@ class App {
   bool inStep_ = false;
   bool quitRequested_ = false;
   bool quitPending_ = false;
+  bool paused_ = false;
   struct SystemSlot {
     std::type_index Type;
     std::unique_ptr<AppSystem> Instance;

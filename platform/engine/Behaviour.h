@@ -15,6 +15,8 @@
 //   OnDestroy          when its destruction takes effect (end of frame, or scene unload), if it
 //                      had its Awake
 //   OnApplicationQuit  when the App quits, on every awake behaviour of an active object
+//   OnApplicationPause when the application goes to the background (true) or comes back (false)
+//                      (App::SetApplicationPaused), on every awake behaviour of an active object
 //
 // Objects are visited parent first (pre-order), components in the order they were added.
 // An exception thrown by one of these calls is logged as an error and the engine carries on as if
@@ -67,6 +69,7 @@ class Behaviour : public Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
+  virtual void OnApplicationPause(bool paused) { (void)paused; }
 
  private:
   friend class App;

@@ -1,5 +1,7 @@
 #include "LocalHub.h"
 
+#include "RoomRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -24,36 +26,7 @@ struct ConnectOutcome {
 struct Disconnected {
   DisconnectCause Cause = DisconnectCause::ByClientLogic;
 };
-struct JoinOutcome {
-  bool Created = false;
-  Room Snapshot;
-  int32_t ActorNumber = 0;
-};
-struct JoinFailed {
-  bool Create = false;
-  std::string Reason;
-};
 struct LeftRoom {};
-struct PlayerEntered {
-  Player Who;
-};
-struct PlayerLeft {
-  int32_t ActorNumber = 0;
-};
-struct RoomPropertiesChanged {
-  PropertyTable Changes;
-};
-struct PlayerPropertiesChanged {
-  int32_t ActorNumber = 0;
-  PropertyTable Changes;
-};
-struct RoomFlagsChanged {
-  bool IsOpen = true;
-  bool IsVisible = true;
-};
-struct EventRaised {
-  RoomEvent Event;
-};
 struct UnreliableMessage {
   uint64_t RoomId = 0;
   int32_t SenderActorNumber = 0;
@@ -67,19 +40,10 @@ using Delivery = std::variant<ConnectOutcome, Disconnected, JoinOutcome, JoinFai
 // Ordered by due time, then by the order the hub sent them.
 using Inbox = std::map<std::pair<Micros, uint64_t>, Delivery>;
 
-struct HubRoom {
-  uint64_t Id = 0;
-  Room State;  // the room as it stands at the hub
-  int32_t NextActorNumber = 1;
-  std::map<int32_t, uint32_t> Members;  // actor number -> client id
-};
-
 struct ClientEntry {
   const Client* Owner = nullptr;
   std::optional<LinkSettings> Link;
   bool Online = false;  // the hub counts the client as connected (a connect that will succeed counts)
-  uint64_t RoomId = 0;  // 0: in no room (a pending join counts as in the room)
-  int32_t ActorNumber = 0;
   Micros LastReliableDue = 0;
   Inbox Pending;
 };
@@ -88,18 +52,18 @@ struct ClientEntry {
 
 namespace detail {
 
-struct HubCore {
+// The hub delivers what the room rules decide, after each receiver's latency.
+struct HubCore final : RoomSink {
   explicit HubCore(uint64_t seed) : rng(seed) {}
 
   Micros now = 0;
   uint64_t rng;
   uint64_t nextSeq = 1;
-  uint64_t nextRoomId = 1;
   uint32_t nextClientId = 1;
   LinkSettings defaultLink;
   bool noRoomToJoin = false;
   bool failCreate = false;
-  std::map<uint64_t, HubRoom> rooms;  // ascending id: oldest first
+  RoomRules rules{*this, RoomLimits{}};
   std::map<uint32_t, ClientEntry> clients;
 
   // splitmix64, mapped to [0, 1) by its top 53 bits: the same on every machine and library.
@@ -116,10 +80,6 @@ struct HubCore {
   ClientEntry* Find(uint32_t id) {
     auto it = clients.find(id);
     return it == clients.end() ? nullptr : &it->second;
-  }
-  HubRoom* RoomOf(const ClientEntry& e) {
-    auto it = rooms.find(e.RoomId);
-    return it == rooms.end() ? nullptr : &it->second;
   }
 
   void Push(ClientEntry& e, Micros due, Delivery d) { e.Pending.emplace(std::make_pair(due, nextSeq++), std::move(d)); }
@@ -138,30 +98,17 @@ struct HubCore {
     e.LastReliableDue = due;
     Push(e, due, std::move(d));
   }
-  void SendUnreliable(ClientEntry& e, const UnreliableMessage& m) {
+
+  void Reliable(std::span<const PeerId> to, const RoomReport& report) override {
+    for (PeerId id : to) SendReliable(clients.at(id), std::visit([](const auto& r) { return Delivery{r}; }, report));
+  }
+  void Unreliable(PeerId to, uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes) override {
+    ClientEntry& e = clients.at(to);
     const LinkSettings& link = LinkOf(e);
     if (Uniform() < link.DropChance) return;
     int copies = Uniform() < link.DuplicateChance ? 2 : 1;
+    const UnreliableMessage m{roomId, senderActor, Bytes(bytes.begin(), bytes.end())};
     for (int i = 0; i < copies; ++i) Push(e, now + ToMicros(link.Latency) + ToMicros(link.Jitter * Uniform()), m);
-  }
-  void Broadcast(HubRoom& room, const Delivery& d) {
-    for (const auto& [actor, id] : room.Members) SendReliable(clients.at(id), d);
-  }
-
-  // Takes the client out of its room; the rest of the room hears it. An emptied room is gone.
-  void RemoveFromRoom(ClientEntry& e) {
-    HubRoom* room = RoomOf(e);
-    int32_t actor = e.ActorNumber;
-    e.RoomId = 0;
-    e.ActorNumber = 0;
-    if (room == nullptr) return;
-    room->Members.erase(actor);
-    std::erase_if(room->State.Players, [&](const Player& p) { return p.ActorNumber == actor; });
-    if (room->Members.empty()) {
-      rooms.erase(room->Id);
-      return;
-    }
-    Broadcast(*room, PlayerLeft{actor});
   }
 
   // Reports still on their way to the client are of no use any more (it left their room).
@@ -170,8 +117,9 @@ struct HubCore {
     e.LastReliableDue = now;
   }
 
-  void EndConnection(ClientEntry& e, DisconnectCause cause) {
-    RemoveFromRoom(e);
+  void EndConnection(uint32_t id, DisconnectCause cause) {
+    ClientEntry& e = clients.at(id);
+    rules.Leave(id);
     e.Online = false;
     DropPending(e);
     SendLocal(e, Disconnected{cause});
@@ -186,72 +134,30 @@ struct HubCore {
     return true;
   }
 
+  // A pending join counts as in the room: the hub decides it at once.
   bool JoinRandom(uint32_t id, const PropertyTable& expected) {
     ClientEntry& e = clients.at(id);
-    if (!e.Online || e.RoomId != 0) return false;
-    HubRoom* found = nullptr;
-    if (!noRoomToJoin) {
-      for (auto& [roomId, room] : rooms) {
-        if (Matches(room.State, expected)) {
-          found = &room;
-          break;
-        }
-      }
-    }
-    if (found == nullptr) {
+    if (!e.Online || rules.InRoom(id)) return false;
+    if (noRoomToJoin)
       SendReliable(e, JoinFailed{false, "no open room matches"});
-      return true;
-    }
-    Player joiner{found->NextActorNumber++, {}};
-    Broadcast(*found, PlayerEntered{joiner});
-    Enter(id, *found, joiner, false);
-    return true;
-  }
-
-  static bool Matches(const Room& room, const PropertyTable& expected) {
-    if (!room.IsOpen || !room.IsVisible || room.PlayerCount() >= room.MaxPlayers) return false;
-    for (const auto& [key, value] : expected) {
-      if (std::find(room.LobbyKeys.begin(), room.LobbyKeys.end(), key) == room.LobbyKeys.end()) return false;
-      const Value* held = room.Properties.Find(key);
-      if (held == nullptr || *held != value) return false;
-    }
+    else
+      rules.JoinRandom(id, expected);
     return true;
   }
 
   bool Create(uint32_t id, const RoomOptions& options) {
     ClientEntry& e = clients.at(id);
-    if (!e.Online || e.RoomId != 0) return false;
-    if (failCreate) {
+    if (!e.Online || rules.InRoom(id)) return false;
+    if (failCreate)
       SendReliable(e, JoinFailed{true, "the cloud refused to create the room"});
-      return true;
-    }
-    if (options.MaxPlayers < 1 || options.MaxPlayers > 255) {
-      SendReliable(e, JoinFailed{true, "max players must be 1 to 255"});
-      return true;
-    }
-    uint64_t roomId = nextRoomId++;
-    HubRoom& room = rooms[roomId];
-    room.Id = roomId;
-    room.State.Name = "room-" + std::to_string(roomId);
-    room.State.MaxPlayers = options.MaxPlayers;
-    room.State.Properties = options.Properties;
-    room.State.LobbyKeys = options.LobbyKeys;
-    Enter(id, room, Player{room.NextActorNumber++, {}}, true);
+    else
+      rules.Create(id, options);
     return true;
   }
 
-  void Enter(uint32_t id, HubRoom& room, Player joiner, bool created) {
+  bool Leave(uint32_t id) {
+    if (!rules.Leave(id)) return false;
     ClientEntry& e = clients.at(id);
-    room.State.Players.push_back(joiner);  // actor numbers only grow: the list stays ascending
-    room.Members[joiner.ActorNumber] = id;
-    e.RoomId = room.Id;
-    e.ActorNumber = joiner.ActorNumber;
-    SendReliable(e, JoinOutcome{created, room.State, joiner.ActorNumber});
-  }
-
-  bool Leave(ClientEntry& e) {
-    if (e.RoomId == 0) return false;
-    RemoveFromRoom(e);
     DropPending(e);
     SendLocal(e, LeftRoom{});
     return true;
@@ -269,7 +175,7 @@ class LocalClient final : public Client {
   LocalClient(std::weak_ptr<HubCore> core, uint32_t id) : core_(std::move(core)), id_(id) {}
   ~LocalClient() override {
     if (auto core = core_.lock()) {
-      if (ClientEntry* e = core->Find(id_)) core->RemoveFromRoom(*e);
+      core->rules.Leave(id_);
       core->clients.erase(id_);
     }
   }
@@ -285,7 +191,7 @@ class LocalClient final : public Client {
   bool Disconnect() override {
     ClientEntry* e = entry();
     if (e == nullptr || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return false;
-    core_.lock()->EndConnection(*e, DisconnectCause::ByClientLogic);
+    core_.lock()->EndConnection(id_, DisconnectCause::ByClientLogic);
     state_ = ClientState::Disconnecting;
     return true;
   }
@@ -305,62 +211,37 @@ class LocalClient final : public Client {
   }
 
   bool LeaveRoom() override {
-    ClientEntry* e = joinedEntry();
-    if (e == nullptr || !core_.lock()->Leave(*e)) return false;
+    if (joinedEntry() == nullptr || !core_.lock()->Leave(id_)) return false;
     state_ = ClientState::Leaving;
     return true;
   }
 
   bool SetRoomProperties(const PropertyTable& changes) override {
-    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry&) {
-      room.State.Properties.Merge(changes);
-      core.Broadcast(room, RoomPropertiesChanged{changes});
-    });
+    return inRoom([&](RoomRules& rules) { rules.SetRoomProperties(id_, changes); });
   }
 
   bool SetPlayerProperties(int32_t actorNumber, const PropertyTable& changes) override {
     if (state_ != ClientState::Joined || room_.FindPlayer(actorNumber) == nullptr) return false;
     if (actorNumber != actorNumber_ && room_.MasterActorNumber() != actorNumber_) return false;
-    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry& e) {
-      if (actorNumber != e.ActorNumber && room.State.MasterActorNumber() != e.ActorNumber) return;
-      auto it = std::find_if(room.State.Players.begin(), room.State.Players.end(),
-                             [&](const Player& p) { return p.ActorNumber == actorNumber; });
-      if (it == room.State.Players.end()) return;  // left meanwhile
-      it->Properties.Merge(changes);
-      core.Broadcast(room, PlayerPropertiesChanged{actorNumber, changes});
-    });
+    return inRoom([&](RoomRules& rules) { rules.SetPlayerProperties(id_, actorNumber, changes); });
   }
 
   bool SetRoomOpen(bool open) override {
-    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry&) {
-      room.State.IsOpen = open;
-      core.Broadcast(room, RoomFlagsChanged{room.State.IsOpen, room.State.IsVisible});
-    });
+    return inRoom([&](RoomRules& rules) { rules.SetRoomOpen(id_, open); });
   }
 
   bool SetRoomVisible(bool visible) override {
-    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry&) {
-      room.State.IsVisible = visible;
-      core.Broadcast(room, RoomFlagsChanged{room.State.IsOpen, room.State.IsVisible});
-    });
+    return inRoom([&](RoomRules& rules) { rules.SetRoomVisible(id_, visible); });
   }
 
   bool RaiseEvent(uint8_t code, const Value& payload) override {
-    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry& e) {
-      core.Broadcast(room, EventRaised{RoomEvent{code, e.ActorNumber, payload}});
-    });
+    return inRoom([&](RoomRules& rules) { rules.RaiseEvent(id_, code, payload); });
   }
 
   bool SendUnreliable(std::span<const uint8_t> bytes, int32_t target) override {
     if (state_ != ClientState::Joined) return false;
     if (target != AllOtherPlayers && room_.FindPlayer(target) == nullptr) return false;
-    return inRoom([&](HubCore& core, HubRoom& room, ClientEntry& e) {
-      UnreliableMessage m{room.Id, e.ActorNumber, Bytes(bytes.begin(), bytes.end())};
-      for (const auto& [actor, id] : room.Members) {
-        bool wanted = target == AllOtherPlayers ? actor != e.ActorNumber : actor == target;
-        if (wanted) core.SendUnreliable(core.clients.at(id), m);
-      }
-    });
+    return inRoom([&](RoomRules& rules) { rules.SendUnreliable(id_, target, bytes); });
   }
 
   void Service() override {
@@ -395,15 +276,14 @@ class LocalClient final : public Client {
   }
   ClientEntry* joinedEntry() const { return state_ == ClientState::Joined ? entry() : nullptr; }
 
-  // Runs `change` on the room at the hub when this client is joined there; false otherwise.
+  // Runs `change` on the hub's rules when this client is joined in a room there; false otherwise.
   template <class F>
   bool inRoom(F&& change) {
     ClientEntry* e = joinedEntry();
     if (e == nullptr) return false;
     auto core = core_.lock();
-    HubRoom* room = core->RoomOf(*e);
-    if (room == nullptr) return false;  // dropped by the hub; the disconnect report is on its way
-    change(*core, *room, *e);
+    if (!core->rules.InRoom(id_)) return false;  // dropped by the hub; the disconnect report is on its way
+    change(core->rules);
     return true;
   }
 
@@ -497,8 +377,9 @@ class LocalClient final : public Client {
   }
   void handle(UnreliableMessage& m) {
     // One that outruns the join report, or belongs to a room left since, is lost.
-    ClientEntry* e = entry();
-    if (!joined() || e == nullptr || e->RoomId != m.RoomId) return;
+    auto core = core_.lock();
+    const RoomRecord* room = core ? core->rules.RoomOf(id_) : nullptr;
+    if (!joined() || room == nullptr || room->Id != m.RoomId) return;
     ForEachListener([&](ClientListener& l) {
       l.OnUnreliableMessage(m.SenderActorNumber, std::span<const uint8_t>(m.Data));
     });
@@ -541,9 +422,9 @@ void LocalHub::SetFailCreate(bool on) { core_->failCreate = on; }
 
 void LocalHub::Drop(Client& client) {
   for (auto& [id, e] : core_->clients)
-    if (e.Owner == &client && e.Online) core_->EndConnection(e, DisconnectCause::ServerDisconnect);
+    if (e.Owner == &client && e.Online) core_->EndConnection(id, DisconnectCause::ServerDisconnect);
 }
 
-int32_t LocalHub::RoomCount() const { return static_cast<int32_t>(core_->rooms.size()); }
+int32_t LocalHub::RoomCount() const { return core_->rules.RoomCount(); }
 
 }  // namespace rooms

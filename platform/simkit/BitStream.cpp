@@ -1,5 +1,6 @@
 #include "BitStream.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -46,7 +47,23 @@ bool BitStream::Reserve(size_t bits) {
   return true;
 }
 
+// Bits go least significant first into bytes in ascending order: on a little-endian host, the
+// eight bytes from a value's first byte are one 64-bit word holding it at its bit offset, so a
+// stream with eight bytes there moves it with one load and store; near its end, byte by byte.
+static_assert(std::endian::native == std::endian::little, "the bit stream's word path assumes a little-endian host");
+
 void BitStream::WriteBits(uint32_t value, int bits) {
+  if ((position_ >> 3) + 8 <= buffer_.size()) {
+    uint8_t* at = buffer_.data() + (position_ >> 3);
+    const int offset = static_cast<int>(position_ & 7);
+    const uint64_t mask = (bits == 32 ? uint64_t{0xffffffff} : (uint64_t{1} << bits) - 1u) << offset;
+    uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | ((static_cast<uint64_t>(value) << offset) & mask);
+    std::memcpy(at, &word, 8);
+    position_ += static_cast<size_t>(bits);
+    return;
+  }
   while (bits > 0) {
     const size_t byte = position_ >> 3;
     const int offset = static_cast<int>(position_ & 7);
@@ -60,6 +77,14 @@ void BitStream::WriteBits(uint32_t value, int bits) {
 }
 
 uint32_t BitStream::ReadBits(int bits) {
+  if ((position_ >> 3) + 8 <= input_.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, input_.data() + (position_ >> 3), 8);
+    const uint64_t mask = bits == 32 ? uint64_t{0xffffffff} : (uint64_t{1} << bits) - 1u;
+    const auto value = static_cast<uint32_t>((word >> (position_ & 7)) & mask);
+    position_ += static_cast<size_t>(bits);
+    return value;
+  }
   uint32_t value = 0;
   int filled = 0;
   while (filled < bits) {

@@ -1,6 +1,7 @@
 #include "BroadPhase2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace simkit {
@@ -30,6 +31,7 @@ StaticBroadPhase2D::StaticBroadPhase2D(const std::vector<StaticCollider2D>& coll
   }
   const int32_t grid = gridSize > 0 ? gridSize : kDefaultGridSize;
   cellRaw_ = FP::FromInt(grid).RawValue;
+  if (cellRaw_ > 0 && std::has_single_bit(static_cast<uint64_t>(cellRaw_))) cellShift_ = std::countr_zero(static_cast<uint64_t>(cellRaw_));
   // Width and height in raw units: the world's, or (without one) twice the largest extent from the origin.
   const int64_t width = worldSizeX > 0 ? FP::FromInt(worldSizeX).RawValue : 2 * std::max(-minX, maxX) + 1;
   const int64_t height = worldSizeY > 0 ? FP::FromInt(worldSizeY).RawValue : 2 * std::max(-minY, maxY) + 1;
@@ -58,6 +60,14 @@ StaticBroadPhase2D::StaticBroadPhase2D(const std::vector<StaticCollider2D>& coll
 }
 
 void StaticBroadPhase2D::CellRange(const geometry::Bounds2D& area, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+  if (cellShift_ >= 0) {
+    // An arithmetic shift is floor division by a power of two.
+    x0 = ClampCell((area.MinX - originX_) >> cellShift_, cellsX_);
+    x1 = ClampCell((area.MaxX - originX_) >> cellShift_, cellsX_);
+    y0 = ClampCell((area.MinY - originY_) >> cellShift_, cellsY_);
+    y1 = ClampCell((area.MaxY - originY_) >> cellShift_, cellsY_);
+    return;
+  }
   x0 = ClampCell(FloorDiv(area.MinX - originX_, cellRaw_), cellsX_);
   x1 = ClampCell(FloorDiv(area.MaxX - originX_, cellRaw_), cellsX_);
   y0 = ClampCell(FloorDiv(area.MinY - originY_, cellRaw_), cellsY_);

@@ -33,6 +33,7 @@ class StaticBroadPhase2D {
   std::vector<geometry::Bounds2D> bounds_;
   int64_t originX_ = 0, originY_ = 0;  // raw, the world's lower-left corner
   int64_t cellRaw_ = 0;
+  int cellShift_ = -1;  // log2 of cellRaw_ when it is a power of two: cells by shifting
   int32_t cellsX_ = 1, cellsY_ = 1;
   std::vector<int32_t> cellStart_;  // cellsX_ * cellsY_ + 1 offsets into cellItems_
   std::vector<int32_t> cellItems_;  // collider indices, ascending within a cell

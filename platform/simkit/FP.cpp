@@ -1,21 +1,23 @@
 #include "FP.h"
 
 #include <bit>
+#include <cmath>
 
 namespace simkit::FPMath {
 
 namespace {
 
+// The floor of the square root: the hardware's double-precision root as a first guess (within a
+// few units of the answer for any 64-bit n), then corrected by exact integer tests, so the result
+// is the exact floor whatever the guess's rounding.
 uint64_t ISqrt64(uint64_t n) {
   if (n < 2) return n;
-  // Start above the root (2^ceil(bits/2)) and run Newton's iteration down to the floor.
-  int bits = 64 - std::countl_zero(n);
-  uint64_t x = uint64_t{1} << ((bits + 1) / 2);
-  for (;;) {
-    uint64_t y = (x + n / x) >> 1;
-    if (y >= x) return x;
-    x = y;
-  }
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  constexpr uint64_t kRootMax = 0xffffffffULL;  // floor(sqrt(2^64 - 1))
+  if (r > kRootMax) r = kRootMax;
+  while (r * r > n) --r;
+  while (r < kRootMax && (r + 1) * (r + 1) <= n) ++r;
+  return r;
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ struct FP {
   // (a << 16) / b with the saturation rules above.
   static constexpr int64_t DivRaw(int64_t a, int64_t b) {
     if (b == 0) return a > 0 ? Max : a < 0 ? Min : 0;
+    // a << 16 fits 64 bits: the same truncated quotient without 128-bit division, never saturated.
+    constexpr int64_t kNarrow = int64_t{1} << (63 - Precision);
+    if (a > -kNarrow && a < kNarrow) return (a * RawOne) / b;
     __int128 q = (static_cast<__int128>(a) * RawOne) / b;
     if (q > Max) return Max;
     if (q < Min) return Min;

@@ -1,6 +1,10 @@
 #include "Frame.h"
 
 #include <cstring>
+#include <new>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "AssetId.h"
 #include "FrameContext.h"
@@ -54,7 +58,13 @@ FrameLayout::FrameLayout(const KitSettings& settings, const GlobalsLayout& globa
 }
 
 Frame::Frame(std::shared_ptr<const FrameLayout> layout) : layout_(std::move(layout)) {
-  block_ = std::make_unique<uint64_t[]>(static_cast<size_t>(layout_->BlockBytes) / 8);  // zeroed
+  // Zeroed; 64 bytes of slack past the block for the serializer's fixed-size gathers.
+  block_ = std::make_unique<uint64_t[]>(static_cast<size_t>(layout_->BlockBytes) / 8 + 8);
+  slots_ = reinterpret_cast<EntitySlot*>(block() + layout_->EntitiesOffset);
+  entityCapacity_ = layout_->EntityCapacity;
+  for (const FrameLayout::Store& st : layout_->Stores)
+    stores_.push_back({reinterpret_cast<int32_t*>(block() + st.Sparse), reinterpret_cast<int32_t*>(block() + st.Dense),
+                       block() + st.Data});
   for (size_t s = 0; s < layout_->Stores.size(); ++s) storeHeader(static_cast<int32_t>(s)).Capacity = layout_->Stores[s].Capacity;
   ResetHeap();
 }
@@ -62,8 +72,52 @@ Frame::Frame(std::shared_ptr<const FrameLayout> layout) : layout_(std::move(layo
 void Frame::CopyFrom(const Frame& other) {
   if (other.layout_.get() != layout_.get() && other.layout_->BlockBytes != layout_->BlockBytes)
     throw SimulationError("copy between frames of different layouts");
-  std::memcpy(block_.get(), other.block_.get(), static_cast<size_t>(layout_->BlockBytes));
+  if (other.layout_.get() == layout_.get() && layout_->Globals.FrameMetaData >= 0) {
+    CopyUsedFrom(other);
+  } else {
+    std::memcpy(block_.get(), other.block_.get(), static_cast<size_t>(layout_->BlockBytes));
+  }
   playerData_ = other.playerData_;
+}
+
+// The block outside the parts in use is all zeros in every frame: entity slots and map entries at
+// or past the highest slot ever used, store slots past a store's count (removals zero the slot
+// they free), and the heap past its last allocated block but for the free block's header (freeing
+// zeroes a block's bytes and the headers it merges away). So copying, of each part, as much as
+// either frame uses gives the same block as copying all of it.
+void Frame::CopyUsedFrom(const Frame& other) {
+  uint8_t* to = block();
+  const uint8_t* from = other.block();
+  auto copy = [&](int64_t offset, int64_t bytes) {
+    if (bytes > 0) std::memcpy(to + offset, from + offset, static_cast<size_t>(bytes));
+  };
+  const FrameLayout& layout = *layout_;
+  const int64_t used = std::clamp(std::max(Meta().UsedSlots, other.Meta().UsedSlots), 0, layout.EntityCapacity);
+  copy(0, 8);
+  copy(layout.EntitiesOffset, int64_t{sizeof(EntitySlot)} * used);
+  for (size_t s = 0; s < layout.Stores.size(); ++s) {
+    const FrameLayout::Store& st = layout.Stores[s];
+    const int32_t count = std::clamp(std::max(storeHeader(static_cast<int32_t>(s)).Count,
+                                              other.storeHeader(static_cast<int32_t>(s)).Count), 0, st.Capacity);
+    copy(st.Header, sizeof(StoreHeader));
+    copy(st.Sparse, int64_t{4} * used);
+    copy(st.Dense, int64_t{4} * count);
+    copy(st.Data, int64_t{st.Size} * count);
+  }
+  copy(layout.GlobalsOffset, layout.Globals.Size);
+  const int64_t heap = std::min<int64_t>(std::max(HeapUsedEnd(), other.HeapUsedEnd()) + sizeof(BlockHeader), layout.HeapBytes);
+  copy(layout.HeapOffset, heap);
+}
+
+int32_t Frame::HeapUsedEnd() const {
+  int32_t end = 0;
+  for (int32_t offset = 0; offset < layout_->HeapBytes;) {
+    const auto* b = reinterpret_cast<const BlockHeader*>(heap() + offset);
+    if (b->Size <= 0) return layout_->HeapBytes;  // not a heap this walk can read: all of it
+    offset += b->Size;
+    if (b->Tag != 0) end = offset;
+  }
+  return end;
 }
 
 // ---- players' set-up records
@@ -309,15 +363,82 @@ void StreamRuns(FrameSerializer& s, uint8_t* value, const std::vector<ByteRun>& 
   for (const ByteRun& run : runs) s.Bytes(value + run.Offset, run.Size);
 }
 
+// A piece of a value's encoding of at most kPieceBytes: gathering copies kPieceBytes for each, so a
+// value's pieces go out as fixed-size moves (the frame's block and the stream's room leave the
+// slack for the bytes copied beyond a piece, which the next piece overwrites).
+struct Piece {
+  uint32_t Offset;
+  uint32_t Size;
+};
+constexpr size_t kPieceBytes = 32;
+constexpr size_t kMaxPieces = 128;
+
+// `count` values of a type one after another: the same bytes as value by value. A type whose
+// encoding is all of its bytes streams them as one run; any other gathers each value's runs
+// straight into the stream.
+void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const TypeEntry& type) {
+  const std::vector<ByteRun>& runs = type.Runs;
+  const size_t size = static_cast<size_t>(type.Size);
+  if (runs.size() == 1 && runs[0].Offset == 0 && runs[0].Size == size) {
+    s.Bytes(values, size * static_cast<size_t>(count));
+    return;
+  }
+  Piece pieces[kMaxPieces];
+  size_t n = 0;
+  size_t encoded = 0;
+  for (const ByteRun& run : runs) {
+    for (uint32_t done = 0; done < run.Size && n < kMaxPieces; done += kPieceBytes)
+      pieces[n++] = {run.Offset + done, std::min<uint32_t>(kPieceBytes, run.Size - done)};
+    encoded += run.Size;
+  }
+  const bool gather = n < kMaxPieces && encoded + kPieceBytes < FrameSerializer::SinkDirectBytes;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* value = values + static_cast<size_t>(i) * size;
+    uint8_t* out = gather ? s.Reserve(encoded + kPieceBytes) : nullptr;
+    if (!out) {
+      StreamRuns(s, value, runs);
+      continue;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
+      out += pieces[k].Size;
+    }
+    s.Commit(encoded);
+  }
+}
+
+// xxHash64 (seed 0) of the bytes consumed, in order.
+class HashSink final : public ByteSink {
+ public:
+  HashSink() : state_(XXH64_createState()) {
+    if (!state_) throw std::bad_alloc();
+    XXH64_reset(state_, 0);
+  }
+  ~HashSink() override { XXH64_freeState(state_); }
+  HashSink(const HashSink&) = delete;
+  HashSink& operator=(const HashSink&) = delete;
+  void Consume(const void* data, size_t size) override { XXH64_update(state_, data, size); }
+  uint64_t Digest() const { return XXH64_digest(state_); }
+
+ private:
+  XXH64_state_t* state_;
+};
+
 }  // namespace
 
 size_t Frame::Serialize(std::vector<uint8_t>& out) const { return Serialize(out, nullptr); }
 
 size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) const {
-  using Kind = FieldSpan::Kind;
   if (out.size() < layout_->MaxSerializedBytes) out.resize(layout_->MaxSerializedBytes);
   FrameSerializer s = FrameSerializer::ForWriting(out.data(), out.size());
   s.SetRecorder(recorder);
+  WriteTo(s);
+  return s.Position();
+}
+
+void Frame::WriteTo(FrameSerializer& s) const {
+  using Kind = FieldSpan::Kind;
+  const bool recording = s.Recorder() != nullptr;
   size_t at = 0;
   // Writing never changes the frame; the serializer takes mutable references for both directions.
   Frame& self = const_cast<Frame&>(*this);
@@ -327,7 +448,7 @@ size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) cons
   at = s.Position();
   StreamInt(s, used);
   s.Record(at, {Kind::EntityCount});
-  if (recorder) {
+  if (recording) {
     for (int32_t i = 0; i < used; ++i) {
       at = s.Position();
       s.Bytes(&self.slots()[i], sizeof(EntitySlot));
@@ -349,6 +470,10 @@ size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) cons
     s.Record(at, {Kind::StoreEntities, st});
     uint8_t* bytes = self.rawData(st);
     const size_t size = static_cast<size_t>(layout_->Stores[store].Size);
+    if (!recording) {
+      StreamRunsOfArray(s, bytes, count, types[store]);
+      continue;
+    }
     for (int32_t i = 0; i < count; ++i) {
       at = s.Position();
       StreamRuns(s, bytes + i * size, types[store].Runs);
@@ -386,16 +511,19 @@ size_t Frame::Serialize(std::vector<uint8_t>& out, FieldRecorder* recorder) cons
       s.Record(at, {Kind::HeapBlock, b->Tag - 1, -1, -1, ptr});
       const TypeEntry& type = elements[b->Tag - 1];
       uint8_t* e = reinterpret_cast<uint8_t*>(list + 1);
-      for (int32_t i = 0; i < list->Count; ++i) {
-        at = s.Position();
-        StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
-        s.Record(at, {Kind::HeapElement, b->Tag - 1, -1, i, ptr});
+      if (!recording) {
+        StreamRunsOfArray(s, e, list->Count, type);
+      } else {
+        for (int32_t i = 0; i < list->Count; ++i) {
+          at = s.Position();
+          StreamRuns(s, e + static_cast<size_t>(i) * type.Size, type.Runs);
+          s.Record(at, {Kind::HeapElement, b->Tag - 1, -1, i, ptr});
+        }
       }
     }
     offset += b->Size;
   }
   if (s.Failed()) throw SimulationError(s.Error());
-  return s.Position();
 }
 
 std::vector<uint8_t> Frame::Serialize() const {
@@ -405,8 +533,15 @@ std::vector<uint8_t> Frame::Serialize() const {
 }
 
 uint64_t Frame::CalculateChecksum() const {
-  const size_t size = Serialize(scratch_);
-  return Hash64(scratch_.data(), size);
+  // The serialized bytes go to the hash as they are produced: no copy of the whole frame.
+  HashSink hash;
+  uint8_t buffer[16384];
+
+  static_assert(sizeof buffer >= FrameSerializer::SinkDirectBytes);
+  FrameSerializer s = FrameSerializer::ForSink(hash, buffer, sizeof buffer);
+  WriteTo(s);
+  s.Flush();
+  return hash.Digest();
 }
 
 std::string Frame::Load(std::span<const uint8_t> bytes) {

@@ -123,7 +123,7 @@ class Frame {
   bool Destroy(EntityRef entity);
   // Inline: every component access asks it first.
   bool Exists(EntityRef entity) const {
-    if (entity.Version == 0 || static_cast<uint32_t>(entity.Index) >= static_cast<uint32_t>(layout_->EntityCapacity))
+    if (entity.Version == 0 || static_cast<uint32_t>(entity.Index) >= static_cast<uint32_t>(entityCapacity_))
       return false;
     const EntitySlot& slot = slots()[entity.Index];
     return StateOf(slot.State) == Live && slot.Version == entity.Version;
@@ -306,14 +306,14 @@ class Frame {
   const uint8_t* block() const { return reinterpret_cast<const uint8_t*>(block_.get()); }
   Header& header() { return *reinterpret_cast<Header*>(block()); }
   const Header& header() const { return *reinterpret_cast<const Header*>(block()); }
-  EntitySlot* slots() { return reinterpret_cast<EntitySlot*>(block() + layout_->EntitiesOffset); }
-  const EntitySlot* slots() const { return reinterpret_cast<const EntitySlot*>(block() + layout_->EntitiesOffset); }
+  EntitySlot* slots() { return slots_; }
+  const EntitySlot* slots() const { return slots_; }
   StoreHeader& storeHeader(int32_t s) { return *reinterpret_cast<StoreHeader*>(block() + layout_->Stores[s].Header); }
   const StoreHeader& storeHeader(int32_t s) const { return const_cast<Frame*>(this)->storeHeader(s); }
-  int32_t* sparse(int32_t s) { return reinterpret_cast<int32_t*>(block() + layout_->Stores[s].Sparse); }
+  int32_t* sparse(int32_t s) { return stores_[static_cast<size_t>(s)].Sparse; }
   const int32_t* sparse(int32_t s) const { return const_cast<Frame*>(this)->sparse(s); }
-  int32_t* dense(int32_t s) { return reinterpret_cast<int32_t*>(block() + layout_->Stores[s].Dense); }
-  uint8_t* rawData(int32_t s) { return block() + layout_->Stores[s].Data; }
+  int32_t* dense(int32_t s) { return stores_[static_cast<size_t>(s)].Dense; }
+  uint8_t* rawData(int32_t s) { return stores_[static_cast<size_t>(s)].Data; }
   template <class T>
   T* data(int32_t s) {
     return reinterpret_cast<T*>(rawData(s));
@@ -334,11 +334,25 @@ class Frame {
   ListHeader* ListHeaderAt(Ptr ptr, int32_t type);
   void ResetHeap();
   std::string LoadInto(std::span<const uint8_t> bytes);
+  // The serialized frame into `s` (the bytes Serialize returns).
+  void WriteTo(FrameSerializer& s) const;
+  // CopyFrom within one layout: the parts either frame uses.
+  void CopyUsedFrom(const Frame& other);
+  // One past the last allocated heap block (0 when none is).
+  int32_t HeapUsedEnd() const;
 
   std::shared_ptr<const FrameLayout> layout_;
   std::unique_ptr<uint64_t[]> block_;
+  // Where the block's parts lie, from the layout once: component access reads them directly.
+  struct StoreAt {
+    int32_t* Sparse;
+    int32_t* Dense;
+    uint8_t* Data;
+  };
+  std::vector<StoreAt> stores_;
+  EntitySlot* slots_ = nullptr;
+  int32_t entityCapacity_ = 0;
   FrameContext* context_ = nullptr;
-  mutable std::vector<uint8_t> scratch_;  // checksum buffer, reused
   std::vector<PlayerData> playerData_;    // index: player slot
   EventList events_;
 };

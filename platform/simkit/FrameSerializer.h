@@ -48,6 +48,13 @@ class FieldRecorder {
   virtual void Record(size_t begin, size_t end, const FieldSpan& span) = 0;
 };
 
+// Takes the written bytes in runs, in order, instead of a buffer holding them all (checksums).
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Consume(const void* data, size_t size) = 0;
+};
+
 // A type with its own routine: static void Serialize(T&, FrameSerializer&).
 template <class T>
 concept HasSerialize = requires(T& value, FrameSerializer& s) { T::Serialize(value, s); };
@@ -57,6 +64,20 @@ class FrameSerializer {
   static FrameSerializer ForWriting(uint8_t* buffer, size_t capacity) { return FrameSerializer(buffer, capacity, true); }
   static FrameSerializer ForReading(const uint8_t* data, size_t size) {
     return FrameSerializer(const_cast<uint8_t*>(data), size, false);
+  }
+  // Writing to `sink`: small values gather in `buffer` (of `capacity` bytes), which goes to the
+  // sink when full; runs of SinkDirectBytes or more go to it straight from their memory. The sink
+  // sees every byte once, in the order a buffer would hold them, once Flush has run.
+  static FrameSerializer ForSink(ByteSink& sink, uint8_t* buffer, size_t capacity) {
+    FrameSerializer s(buffer, capacity, true);
+    s.sink_ = &sink;
+    return s;
+  }
+  static constexpr size_t SinkDirectBytes = 2048;
+  // Hands the gathered bytes to the sink (nothing without one).
+  void Flush() {
+    if (sink_ && used_ > 0) sink_->Consume(data_, used_);
+    used_ = 0;
   }
 
   // An optional recorder of what each written byte range holds (see FieldRecorder).
@@ -77,6 +98,10 @@ class FrameSerializer {
   }
 
   void Bytes(void* value, size_t size) {
+    if (sink_) {
+      SinkBytes(value, size);
+      return;
+    }
     if (position_ + size > size_ || Failed()) {
       Fail(writing_ ? "frame serializer: buffer full" : "frame serializer: read past the end");
       if (!writing_) std::memset(value, 0, size);
@@ -87,6 +112,21 @@ class FrameSerializer {
     } else {
       std::memcpy(value, data_ + position_, size);
     }
+    position_ += size;
+  }
+
+  // Writing: room for the next `size` bytes, to be filled and then committed with Commit(size);
+  // null when the stream has failed, reads, or lacks the room (use Bytes then).
+  uint8_t* Reserve(size_t size) {
+    if (sink_) {
+      if (used_ + size > size_) Flush();
+      return size <= size_ ? data_ + used_ : nullptr;
+    }
+    if (!writing_ || Failed() || position_ + size > size_) return nullptr;
+    return data_ + position_;
+  }
+  void Commit(size_t size) {
+    if (sink_) used_ += size;
     position_ += size;
   }
 
@@ -108,12 +148,26 @@ class FrameSerializer {
  private:
   FrameSerializer(uint8_t* data, size_t size, bool writing) : data_(data), size_(size), writing_(writing) {}
 
+  void SinkBytes(const void* value, size_t size) {
+    if (size >= SinkDirectBytes) {
+      Flush();
+      sink_->Consume(value, size);
+    } else {
+      if (used_ + size > size_) Flush();
+      std::memcpy(data_ + used_, value, size);
+      used_ += size;
+    }
+    position_ += size;
+  }
+
   uint8_t* data_;
   size_t size_;
   size_t position_ = 0;
   bool writing_;
   std::string error_;
   FieldRecorder* recorder_ = nullptr;
+  ByteSink* sink_ = nullptr;
+  size_t used_ = 0;  // sink: bytes gathered in the buffer
 };
 
 }  // namespace simkit

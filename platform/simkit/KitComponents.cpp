@@ -9,6 +9,7 @@
 #include "PhysicsSignals2D.h"
 #include "SignalRegistry.h"
 #include "Transform2D.h"
+#include "View.h"
 
 namespace simkit {
 
@@ -19,6 +20,7 @@ void RegisterKitComponents() {
   registry.RegisterComponent<PhysicsCollider2D>("PhysicsCollider2D");
   registry.RegisterComponent<PhysicsCallbacks2D>("PhysicsCallbacks2D");
   registry.RegisterComponent<NavMeshPathfinder>("NavMeshPathfinder");
+  registry.RegisterComponent<View>("View");
   registry.RegisterListElement<PhysicsContact2D>("PhysicsContact2D");
   RegisterSignal<ISignalOnTriggerEnter2D>();
   RegisterSignal<ISignalOnCollisionEnter2D>();

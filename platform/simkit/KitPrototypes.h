@@ -1,6 +1,7 @@
 #pragma once
 // Prototypes of the kit's own components, so that an entity prototype can give an entity its
-// transform, physics body, collider, contact callbacks and path finder like any game component.
+// transform, physics body, collider, contact callbacks, path finder and view like any game
+// component.
 //
 // Each has the authored fields of its component under the component's field names, a field
 // visitor (VisitFields, as the game's prototypes have, for content readers) and Materialize, which
@@ -8,6 +9,7 @@
 // component as it is. Dispatch calls KitComponentPrototypeVisitor::Visit for its type; a game's
 // visitor derives from that class to file kit prototypes too.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "EntityPrototype.h"
@@ -20,6 +22,7 @@
 #include "Shape2D.h"
 #include "Transform2D.h"
 #include "ValueTypes.h"
+#include "View.h"
 
 namespace simkit {
 
@@ -28,6 +31,7 @@ class PhysicsBody2D_Prototype;
 class PhysicsCollider2D_Prototype;
 class PhysicsCallbacks2D_Prototype;
 class NavMeshPathfinder_Prototype;
+class View_Prototype;
 
 class KitComponentPrototypeVisitor : public ComponentPrototypeVisitorBase {
  public:
@@ -36,6 +40,7 @@ class KitComponentPrototypeVisitor : public ComponentPrototypeVisitorBase {
   virtual void Visit(const PhysicsCollider2D_Prototype&) {}
   virtual void Visit(const PhysicsCallbacks2D_Prototype&) {}
   virtual void Visit(const NavMeshPathfinder_Prototype&) {}
+  virtual void Visit(const View_Prototype&) {}
 };
 
 // The members every kit prototype shares; `Component` is also the registered component name.
@@ -136,6 +141,22 @@ class NavMeshPathfinder_Prototype final : public KitComponentPrototype<NavMeshPa
   void Materialize(Frame&, NavMeshPathfinder& result, const PrototypeMaterializationContext&) const override {
     result.RegionMask = RegionMask;
   }
+};
+
+// The view template's path ("Prefabs/..."; empty: no view) and the frame the view reads. The
+// component holds the path's id; a path whose id would be 0 leaves the entity without a view.
+class View_Prototype final : public KitComponentPrototype<View_Prototype, View> {
+ public:
+  static constexpr std::string_view Name = "View";
+  std::string Template;
+  ViewBindMode BindMode = ViewBindMode::Verified;
+
+  template <class S, class V>
+  static void VisitFields(S& self, V&& visit) {
+    visit("Template", self.Template);
+    visit("BindMode", self.BindMode);
+  }
+  void Materialize(Frame&, View& result, const PrototypeMaterializationContext&) const override;
 };
 
 }  // namespace simkit

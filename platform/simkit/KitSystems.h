@@ -3,6 +3,9 @@
 // of the list, with its bit and its turn in the tick; their work arrives with the layers they run:
 // culling with the session's prediction area, physics and navigation with the 2D physics and the
 // navigation mesh, prototypes with the asset database.
+#include <cstdint>
+#include <vector>
+
 #include "CullingSystem.h"
 #include "SystemBase.h"
 
@@ -19,6 +22,11 @@ class PhysicsSystem2D final : public SystemBase {
  public:
   std::string_view Name() const override { return "PhysicsSystem2D"; }
   void Update(Frame& frame) override;
+
+ private:
+  // Entity indices in the contact sweep's last order: the next step's sort starts from it (the
+  // order sorted into is total, so where it starts does not show). Not match state.
+  std::vector<int32_t> sweepOrder_;
 };
 
 // Advances each path finder's current waypoint once its entity is within reach of it

@@ -1,6 +1,7 @@
 #include "NavMesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -17,30 +18,65 @@ constexpr int32_t kDefaultGridSize = 8;
 constexpr int32_t kMaxCellsPerAxis = 1024;
 constexpr int kRandomPointTries = 8;
 
-// Twice the signed area of (a, b, c), raw squared: positive when counter-clockwise.
-Wide Cross(FPVector2 a, FPVector2 b, FPVector2 c) {
-  return (Wide{b.X.RawValue} - a.X.RawValue) * (Wide{c.Y.RawValue} - a.Y.RawValue) -
-         (Wide{b.Y.RawValue} - a.Y.RawValue) * (Wide{c.X.RawValue} - a.X.RawValue);
+// Point tests in I = Wide always hold; in I = int64_t they are exact when every point involved
+// lies within kNarrowRaw of the origin on both axes: differences stay below 2^30 and products and
+// their sums below 2^61.
+constexpr int64_t kNarrowRaw = int64_t{1} << 29;
+
+bool IsNarrow(FPVector2 p) {
+  return p.X.RawValue > -kNarrowRaw && p.X.RawValue < kNarrowRaw && p.Y.RawValue > -kNarrowRaw && p.Y.RawValue < kNarrowRaw;
 }
 
-Wide Distance2(FPVector2 a, FPVector2 b) {
-  const Wide dx = Wide{a.X.RawValue} - b.X.RawValue, dy = Wide{a.Y.RawValue} - b.Y.RawValue;
+// Twice the signed area of (a, b, c), raw squared: positive when counter-clockwise.
+template <class I>
+I CrossAs(FPVector2 a, FPVector2 b, FPVector2 c) {
+  return (I{b.X.RawValue} - a.X.RawValue) * (I{c.Y.RawValue} - a.Y.RawValue) -
+         (I{b.Y.RawValue} - a.Y.RawValue) * (I{c.X.RawValue} - a.X.RawValue);
+}
+Wide Cross(FPVector2 a, FPVector2 b, FPVector2 c) { return CrossAs<Wide>(a, b, c); }
+
+template <class I>
+I Distance2As(FPVector2 a, FPVector2 b) {
+  const I dx = I{a.X.RawValue} - b.X.RawValue, dy = I{a.Y.RawValue} - b.Y.RawValue;
   return dx * dx + dy * dy;
 }
+Wide Distance2(FPVector2 a, FPVector2 b) { return Distance2As<Wide>(a, b); }
 
 FP Distance(FPVector2 a, FPVector2 b) {
   return FP::FromRaw(static_cast<int64_t>(FPMath::ISqrt128(static_cast<unsigned __int128>(Distance2(a, b)))));
 }
 
+// d * num / len2, truncated toward zero, for 0 <= num <= len2 (so the quotient's magnitude is at
+// most |d|). When d and len2 fit 64 bits the unsigned 128-by-64 division of the hardware gives it
+// (its quotient cannot overflow); anything wider takes the 128-bit division.
+Wide ScaleBy(Wide d, Wide num, Wide len2) {
+#if defined(__x86_64__)
+  constexpr Wide kLimit = Wide{1} << 62;
+  if (d > -kLimit && d < kLimit && len2 < kLimit) {
+    const bool negative = d < 0;
+    const auto product = static_cast<unsigned __int128>(negative ? -d : d) * static_cast<unsigned __int128>(num);
+    auto low = static_cast<uint64_t>(product);
+    auto high = static_cast<uint64_t>(product >> 64);
+    const auto divisor = static_cast<uint64_t>(len2);
+    // high < divisor: the product is at most |d| * len2, so the quotient fits 64 bits.
+    __asm__("divq %[v]" : "+a"(low), "+d"(high) : [v] "r"(divisor) : "cc");
+    const Wide q = static_cast<Wide>(low);
+    return negative ? -q : q;
+  }
+#endif
+  return d * num / len2;
+}
+
 // The point of segment [a, b] nearest to p.
+template <class I>
 FPVector2 ClosestOnSegment(FPVector2 a, FPVector2 b, FPVector2 p) {
-  const Wide dx = Wide{b.X.RawValue} - a.X.RawValue, dy = Wide{b.Y.RawValue} - a.Y.RawValue;
-  const Wide len2 = dx * dx + dy * dy;
+  const I dx = I{b.X.RawValue} - a.X.RawValue, dy = I{b.Y.RawValue} - a.Y.RawValue;
+  const I len2 = dx * dx + dy * dy;
   if (len2 == 0) return a;
-  Wide num = (Wide{p.X.RawValue} - a.X.RawValue) * dx + (Wide{p.Y.RawValue} - a.Y.RawValue) * dy;
-  num = std::clamp<Wide>(num, 0, len2);
-  return {FP::FromRaw(static_cast<int64_t>(a.X.RawValue + dx * num / len2)),
-          FP::FromRaw(static_cast<int64_t>(a.Y.RawValue + dy * num / len2))};
+  I num = (I{p.X.RawValue} - a.X.RawValue) * dx + (I{p.Y.RawValue} - a.Y.RawValue) * dy;
+  num = std::clamp<I>(num, 0, len2);
+  return {FP::FromRaw(static_cast<int64_t>(a.X.RawValue + ScaleBy(dx, num, len2))),
+          FP::FromRaw(static_cast<int64_t>(a.Y.RawValue + ScaleBy(dy, num, len2)))};
 }
 
 FPVector2 Midpoint(FPVector2 a, FPVector2 b) {
@@ -88,6 +124,7 @@ Result<NavMesh> NavMesh::Create(std::string name, std::vector<FPVector2> vertice
   }
   mesh.vertices_ = std::move(vertices);
   mesh.triangles_ = std::move(triangles);
+  mesh.narrow_ = std::all_of(mesh.vertices_.begin(), mesh.vertices_.end(), IsNarrow);
 
   // Lookup grid over the vertices' bounds.
   int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -137,8 +174,11 @@ Result<NavMesh> NavMesh::Create(std::string name, std::vector<FPVector2> vertice
 
 void NavMesh::CellRange(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, int32_t& x0, int32_t& y0, int32_t& x1,
                         int32_t& y1) const {
-  auto cell = [this](int64_t v, int64_t origin, int32_t cells) {
-    return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(v - origin, cellRaw_), 0, cells - 1));
+  // An arithmetic shift is floor division by a power of two.
+  const int shift = std::has_single_bit(static_cast<uint64_t>(cellRaw_)) ? std::countr_zero(static_cast<uint64_t>(cellRaw_)) : -1;
+  auto cell = [this, shift](int64_t v, int64_t origin, int32_t cells) {
+    const int64_t at = shift >= 0 ? (v - origin) >> shift : FloorDiv(v - origin, cellRaw_);
+    return static_cast<int32_t>(std::clamp<int64_t>(at, 0, cells - 1));
   };
   x0 = cell(minX, originX_, cellsX_), x1 = cell(maxX, originX_, cellsX_);
   y0 = cell(minY, originY_, cellsY_), y1 = cell(maxY, originY_, cellsY_);
@@ -155,26 +195,39 @@ void NavMesh::ForCells(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, F
     }
 }
 
-bool NavMesh::Contains(int32_t t, FPVector2 p) const {
+bool NavMesh::NarrowFor(FPVector2 p) const { return narrow_ && IsNarrow(p); }
+
+template <class I>
+bool NavMesh::ContainsAs(int32_t t, FPVector2 p) const {
   const NavMeshTriangle& tri = triangles_[static_cast<size_t>(t)];
   const FPVector2 a = vertices_[static_cast<size_t>(tri.A)], b = vertices_[static_cast<size_t>(tri.B)],
                   c = vertices_[static_cast<size_t>(tri.C)];
-  return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+  return CrossAs<I>(a, b, p) >= 0 && CrossAs<I>(b, c, p) >= 0 && CrossAs<I>(c, a, p) >= 0;
 }
 
-FPVector2 NavMesh::ClosestPointOn(int32_t t, FPVector2 p) const {
-  if (Contains(t, p)) return p;
+bool NavMesh::Contains(int32_t t, FPVector2 p) const {
+  return NarrowFor(p) ? ContainsAs<int64_t>(t, p) : ContainsAs<Wide>(t, p);
+}
+
+// The points found on a narrow mesh's segments lie between the segments' ends, so narrow too.
+template <class I>
+FPVector2 NavMesh::ClosestPointOnAs(int32_t t, FPVector2 p) const {
+  if (ContainsAs<I>(t, p)) return p;
   const NavMeshTriangle& tri = triangles_[static_cast<size_t>(t)];
   const FPVector2 v[3] = {vertices_[static_cast<size_t>(tri.A)], vertices_[static_cast<size_t>(tri.B)],
                           vertices_[static_cast<size_t>(tri.C)]};
-  FPVector2 best = ClosestOnSegment(v[0], v[1], p);
-  Wide bestD = Distance2(best, p);
+  FPVector2 best = ClosestOnSegment<I>(v[0], v[1], p);
+  I bestD = Distance2As<I>(best, p);
   for (int k = 1; k < 3; ++k) {
-    const FPVector2 q = ClosestOnSegment(v[k], v[(k + 1) % 3], p);
-    const Wide d = Distance2(q, p);
+    const FPVector2 q = ClosestOnSegment<I>(v[k], v[(k + 1) % 3], p);
+    const I d = Distance2As<I>(q, p);
     if (d < bestD) best = q, bestD = d;
   }
   return best;
+}
+
+FPVector2 NavMesh::ClosestPointOn(int32_t t, FPVector2 p) const {
+  return NarrowFor(p) ? ClosestPointOnAs<int64_t>(t, p) : ClosestPointOnAs<Wide>(t, p);
 }
 
 bool NavMesh::FindNearestPoint(FPVector2 p, NavMeshRegionMask mask, FPVector2& point, int32_t* triangle) const {
@@ -200,6 +253,19 @@ bool NavMesh::FindNearestPoint(FPVector2 p, NavMeshRegionMask mask, FPVector2& p
     const Wide d = Distance2(q, p);
     if (bestT < 0 || d < bestD || (d == bestD && t < bestT)) bestT = t, bestD = d, bestP = q;
   };
+  // The best is the least (distance, triangle) of all considered, whatever their order: a
+  // walkable triangle of p's own cell that holds p gives distance 0 at once, so that the boxes of
+  // the others reject them.
+  {
+    const size_t c = static_cast<size_t>(cy) * cellsX_ + cx;
+    const int64_t px = p.X.RawValue, py = p.Y.RawValue;
+    for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+      const int32_t t = cellItems_[static_cast<size_t>(k)];
+      const Box& box = boxes_[static_cast<size_t>(t)];
+      if (px < box.MinX || px > box.MaxX || py < box.MinY || py > box.MaxY) continue;
+      if (IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask) && Contains(t, p)) consider(t);
+    }
+  }
   const int32_t maxRing = std::max(cellsX_, cellsY_);
   for (int32_t ring = 0; ring <= maxRing; ++ring) {
     // The cells at Chebyshev distance `ring` from (cx, cy).
@@ -228,12 +294,44 @@ bool NavMesh::FindRandomPointInRadius(FPVector2 center, FP radius, NavMeshRegion
   thread_local std::vector<int32_t> candidates;
   candidates.clear();
   const int64_t r = radius.RawValue;
-  ForCells(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r, [&](int32_t t) {
-    if (IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask) && Distance2(ClosestPointOn(t, center), center) <= r2)
-      candidates.push_back(t);
-  });
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  // The triangles within the radius, each once, in ascending index. Any such triangle is filed in
+  // a cell of the circle's box, so the cells' triangles hold them all; when the box covers much of
+  // the grid, all triangles in order are fewer to go through than the cells' (with repeats).
+  int32_t x0, y0, x1, y1;
+  CellRange(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r, x0, y0, x1, y1);
+  if (int64_t{x1 - x0 + 1} * (y1 - y0 + 1) * 4 >= int64_t{cellsX_} * cellsY_) {
+    for (int32_t t = 0; t < static_cast<int32_t>(triangles_.size()); ++t) candidates.push_back(t);
+  } else {
+    ForCells(center.X.RawValue - r, center.Y.RawValue - r, center.X.RawValue + r, center.Y.RawValue + r,
+             [&](int32_t t) { candidates.push_back(t); });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
+  const bool narrow = NarrowFor(center);  // the boxes' corners are vertices: narrow too
+  const auto within = [&](int32_t t) {
+    if (!IsWalkable(triangles_[static_cast<size_t>(t)].Region, mask)) return false;
+    // The point found on a triangle lies inside its box: a box beyond the radius is out, and a box
+    // whose farthest corner is within it is in, without the exact test.
+    const Box& box = boxes_[static_cast<size_t>(t)];
+    const int64_t px = center.X.RawValue, py = center.Y.RawValue;
+    if (narrow) {
+      const int64_t dx = px < box.MinX ? box.MinX - px : px > box.MaxX ? px - box.MaxX : 0;
+      const int64_t dy = py < box.MinY ? box.MinY - py : py > box.MaxY ? py - box.MaxY : 0;
+      if (Wide{dx * dx + dy * dy} > r2) return false;
+      const int64_t fx = std::max(px - box.MinX, box.MaxX - px), fy = std::max(py - box.MinY, box.MaxY - py);
+      if (Wide{fx * fx + fy * fy} <= r2) return true;
+      return Wide{Distance2As<int64_t>(ClosestPointOnAs<int64_t>(t, center), center)} <= r2;
+    }
+    const Wide dx = px < box.MinX ? Wide{box.MinX} - px : px > box.MaxX ? Wide{px} - box.MaxX : 0;
+    const Wide dy = py < box.MinY ? Wide{box.MinY} - py : py > box.MaxY ? Wide{py} - box.MaxY : 0;
+    if (dx * dx + dy * dy > r2) return false;
+    const Wide fx = std::max(Wide{px} - box.MinX, Wide{box.MaxX} - px);
+    const Wide fy = std::max(Wide{py} - box.MinY, Wide{box.MaxY} - py);
+    if (fx * fx + fy * fy <= r2) return true;
+    return Distance2(ClosestPointOn(t, center), center) <= r2;
+  };
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [&](int32_t t) { return !within(t); }),
+                   candidates.end());
   FP total;
   for (int32_t t : candidates) total += areas_[static_cast<size_t>(t)];
   if (total.RawValue <= 0) return false;

@@ -64,6 +64,12 @@ class NavMesh {
   void ForCells(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, F&& fn) const;
   FPVector2 ClosestPointOn(int32_t t, FPVector2 p) const;
   bool Contains(int32_t t, FPVector2 p) const;
+  // The same in 64-bit arithmetic, exact when the mesh and p are narrow (see NavMesh.cpp).
+  template <class I>
+  FPVector2 ClosestPointOnAs(int32_t t, FPVector2 p) const;
+  template <class I>
+  bool ContainsAs(int32_t t, FPVector2 p) const;
+  bool NarrowFor(FPVector2 p) const;
 
   std::string name_;
   std::vector<FPVector2> vertices_;
@@ -80,6 +86,8 @@ class NavMesh {
   int64_t originX_ = 0, originY_ = 0, cellRaw_ = 1;
   int32_t cellsX_ = 1, cellsY_ = 1;
   std::vector<int32_t> cellStart_, cellItems_;
+  // Every vertex within kNarrowRaw of the origin on both axes.
+  bool narrow_ = false;
 };
 
 }  // namespace simkit

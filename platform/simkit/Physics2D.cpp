@@ -1,6 +1,7 @@
 #include "Physics2D.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "AssetDB.h"
 #include "FrameContext.h"
@@ -112,6 +113,37 @@ HitCollection Physics2D::Overlap(FPVector2 center, FP rotation, const Shape2D& s
   HitCollection hits;
   OverlapInto(center, rotation, shape, layerMask, options, hits.Storage());
   return hits;
+}
+
+// ---- a captured set of entity colliders
+
+void EntityColliderSnapshot2D::Capture(Frame& frame, int32_t layerMask, int32_t options) {
+  entries_.clear();
+  constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
+  const Bounds2D everywhere{-kFar - 1, -kFar - 1, kFar, kFar};
+  physics_detail::ForEachEntityCollider(frame, everywhere, layerMask, options,
+                                        [&](EntityRef e, const PhysicsCollider2D& c, const Pose2D& p) {
+                                          const Bounds2D b = geometry::BoundsOf(p, c.Shape);
+                                          entries_.push_back(Entry{e, c.Layer, {b.MinX, b.MinY, b.MaxX, b.MaxY},
+                                                                   {p.X, p.Y, p.Cos, p.Sin}, c.Shape});
+                                        });
+}
+
+void EntityColliderSnapshot2D::OverlapInto(const Frame& frame, FPVector2 center, FP rotation, const Shape2D& shape,
+                                           std::vector<Hit2D>& out) const {
+  out.clear();
+  const Pose2D pose = Pose2D::Of(center, rotation);
+  const Bounds2D area = geometry::BoundsOf(pose, shape);
+  for (const Entry& entry : entries_) {
+    const Bounds2D b{entry.Bounds[0], entry.Bounds[1], entry.Bounds[2], entry.Bounds[3]};
+    if (!b.Overlaps(area) || !frame.Exists(entry.Entity)) continue;
+    const Pose2D p{entry.Pose[0], entry.Pose[1], entry.Pose[2], entry.Pose[3]};
+    if (!geometry::Overlap(pose, shape, p, entry.Shape)) continue;
+    Hit2D h;
+    h.Entity = entry.Entity;
+    h.Layer = entry.Layer;
+    out.push_back(h);
+  }
 }
 
 // ---- batch

@@ -111,6 +111,28 @@ class Physics2D {
   const Map* map_;
 };
 
+// The entity colliders that overlap queries with one layer mask and one set of options can find,
+// captured once, for a pass that queries many times while none of them moves, turns, changes shape
+// or layer, and no collider is added. A collider whose entity was destroyed since the capture is
+// skipped; after anything else changes the caller captures again. Overlap gives exactly the entity
+// hits of Physics2D::OverlapInto with the same mask and options, in ascending entity index.
+class EntityColliderSnapshot2D {
+ public:
+  void Capture(Frame& frame, int32_t layerMask, int32_t options);
+  // Entity hits only (`out` cleared first).
+  void OverlapInto(const Frame& frame, FPVector2 center, FP rotation, const Shape2D& shape, std::vector<Hit2D>& out) const;
+
+ private:
+  struct Entry {
+    EntityRef Entity;
+    int32_t Layer;
+    int64_t Bounds[4];  // min x, min y, max x, max y (raw)
+    int64_t Pose[4];    // x, y, cos, sin (raw)
+    Shape2D Shape;
+  };
+  std::vector<Entry> entries_;
+};
+
 // Several queries registered first and resolved together, e.g. one per character in a scheduling
 // step whose results work items read later (from any thread: Results is read-only). Each query
 // sees the frame as it is when Run is called; results are exactly those of the single queries.

@@ -141,7 +141,8 @@ void ResolveBlocking(Frame& frame, const Map* map) {
   });
 }
 
-void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries, std::vector<PhysicsContact2D>& pairs) {
+void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries, std::vector<PhysicsContact2D>& pairs,
+               std::vector<int32_t>& sweepOrder) {
   const bool anyCallbacks = frame.Count<PhysicsCallbacks2D>() > 0;
   if (!anyCallbacks) return;
   frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
@@ -150,11 +151,15 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
     const PhysicsCallbacks2D* cb = frame.TryGet<PhysicsCallbacks2D>(e);
     const int32_t callbacks = cb ? cb->Flags : 0;
     // Pairs are found from the sides that ask for contacts, so only theirs take the slop.
-    const Shape2D shape = callbacks != 0 ? WithContactSlop(c.Shape) : c.Shape;
-    ColliderEntry entry{e, physics_detail::PoseOf(*t, c.Shape), {}, shape, c.Layer, static_cast<bool>(c.IsTrigger),
-                        callbacks};
+    // Built in place, field by field: a whole-record temporary copied in costs more than the rest.
+    ColliderEntry& entry = entries.emplace_back();
+    entry.Entity = e;
+    entry.Pose = physics_detail::PoseOf(*t, c.Shape);
+    entry.Shape = callbacks != 0 ? WithContactSlop(c.Shape) : c.Shape;
+    entry.Layer = c.Layer;
+    entry.IsTrigger = static_cast<bool>(c.IsTrigger);
+    entry.Callbacks = callbacks;
     entry.Bounds = geometry::BoundsOf(entry.Pose, entry.Shape);
-    entries.push_back(entry);
   });
   ScratchVector<int32_t> masks;
   masks->resize(entries.size());
@@ -173,17 +178,52 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   // bounds overlap on x. A pair is tested from the side that asks for contacts, with that side's
   // layers; of two askers, from the one earlier in index order. The pairs are sorted below, so
   // the sweep's order does not show.
-  ScratchVector<int32_t> byLeft;
-  for (size_t i = 0; i < entries.size(); ++i) byLeft->push_back(static_cast<int32_t>(i));
-  std::sort(byLeft->begin(), byLeft->end(), [&](int32_t x, int32_t y) {
-    const int64_t lx = entries[static_cast<size_t>(x)].Bounds.MinX, ly = entries[static_cast<size_t>(y)].Bounds.MinX;
-    return lx != ly ? lx < ly : x < y;
-  });
+  // Sorted by (left edge, entry) with the keys held beside the indices.
+  struct Left {
+    int64_t MinX;
+    int64_t MaxX;
+    int32_t Index;
+    int32_t Mask;  // the entry's contact layers (0: it asks for none)
+  };
+  // The entries in the last step's order first (the colliders barely move from one step to the
+  // next, so it is nearly sorted), new ones after, then an insertion sort; one that would move
+  // too much gives way to a full sort.
+  ScratchVector<Left> byLeft;
+  byLeft->reserve(entries.size());
+  {
+    ScratchVector<int32_t> entryOf;  // by entity index: entry + 1, 0 = none
+    entryOf->assign(static_cast<size_t>(std::max(frame.EntityIndexBound(), 0)), 0);
+    for (size_t i = 0; i < entries.size(); ++i) (*entryOf)[static_cast<size_t>(entries[i].Entity.Index)] = static_cast<int32_t>(i) + 1;
+    auto take = [&](int32_t index) {
+      if (index < 0 || static_cast<size_t>(index) >= entryOf->size() || (*entryOf)[static_cast<size_t>(index)] == 0) return;
+      const auto i = static_cast<size_t>((*entryOf)[static_cast<size_t>(index)] - 1);
+      (*entryOf)[static_cast<size_t>(index)] = 0;
+      byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i), (*masks)[i]});
+    };
+    for (int32_t index : sweepOrder) take(index);
+    for (const ColliderEntry& e : entries) take(e.Entity.Index);
+  }
+  const auto before = [](const Left& x, const Left& y) { return x.MinX != y.MinX ? x.MinX < y.MinX : x.Index < y.Index; };
+  size_t moves = 0;
+  const size_t budget = 8 * byLeft->size() + 64;
+  for (size_t k = 1; k < byLeft->size() && moves <= budget; ++k) {
+    const Left value = (*byLeft)[k];
+    size_t at = k;
+    for (; at > 0 && before(value, (*byLeft)[at - 1]) && moves <= budget; --at, ++moves) (*byLeft)[at] = (*byLeft)[at - 1];
+    (*byLeft)[at] = value;
+  }
+  if (moves > budget) std::sort(byLeft->begin(), byLeft->end(), before);
+  sweepOrder.clear();
+  for (const Left& l : *byLeft) sweepOrder.push_back(entries[static_cast<size_t>(l.Index)].Entity.Index);
   for (size_t k = 0; k < byLeft->size(); ++k) {
-    const auto p = static_cast<size_t>((*byLeft)[k]);
+    const auto p = static_cast<size_t>((*byLeft)[k].Index);
+    const int64_t right = (*byLeft)[k].MaxX;
+    const int32_t pMask = (*byLeft)[k].Mask;
     for (size_t m = k + 1; m < byLeft->size(); ++m) {
-      const auto q = static_cast<size_t>((*byLeft)[m]);
-      if (entries[q].Bounds.MinX > entries[p].Bounds.MaxX) break;
+      if ((*byLeft)[m].MinX > right) break;
+      // Whichever side the pair is tested from, a mask of 0 skips it.
+      if ((pMask | (*byLeft)[m].Mask) == 0) continue;
+      const auto q = static_cast<size_t>((*byLeft)[m].Index);
       size_t i = std::min(p, q), j = std::max(p, q);
       if (entries[i].Callbacks == 0) std::swap(i, j);
       const int32_t mask = (*masks)[i];
@@ -257,7 +297,7 @@ void PhysicsSystem2D::Update(Frame& frame) {
 
   ScratchVector<ColliderEntry> entries;
   ScratchVector<PhysicsContact2D> pairs;
-  FindPairs(frame, map, *entries, *pairs);
+  FindPairs(frame, map, *entries, *pairs, sweepOrder_);
 
   // New pairs: in `pairs` (sorted) but not among the previous step's (sorted as stored).
   ScratchVector<Delivery> deliveries;

@@ -18,6 +18,7 @@
 
 #include "Result.h"
 #include "Session.h"
+#include "View.h"
 
 namespace simkit {
 
@@ -112,10 +113,10 @@ class Runner {
   std::string stopReason_;
 };
 
-// The views the client binds to entities. The kit's view updater (with the engine layer) creates
-// one per entity whose prototype names a view template, binds it to the verified or the predicted
-// frame and tells it when it is instantiated (also when a pooled view is reused) and destroyed.
-enum class ViewBindMode { Verified, Predicted };
+// The views the client binds to entities. The kit's view updater (platform/views, on the engine
+// layer) creates one per entity that carries a View component (View.h), binds it to the verified
+// or the predicted frame and tells it when it is instantiated (also when a pooled view is reused)
+// and destroyed.
 
 class EntityViewBinding {
  public:

@@ -492,7 +492,8 @@ void Session::afterVerified(int32_t t) {
     uint64_t sum = 0;
     if (!snapshots_.empty()) {
       const size_t i = static_cast<size_t>(t) % snapshots_.size();
-      snapshots_[i].resize(v.Serialize(snapshots_[i]));
+      const size_t size = v.Serialize(snapshotScratch_);
+      snapshots_[i].assign(snapshotScratch_.begin(), snapshotScratch_.begin() + static_cast<std::ptrdiff_t>(size));
       snapshotTicks_[i] = t;
       sum = XXH64(snapshots_[i].data(), snapshots_[i].size(), 0);
     } else {
@@ -508,6 +509,7 @@ void Session::afterVerified(int32_t t) {
   // Set-up records of ticks no check or replay will simulate again.
   const int32_t keep = t - Window;
   while (!landings_.empty() && landings_.begin()->first.first < keep) landings_.erase(landings_.begin());
+  if (OnVerifiedTick) OnVerifiedTick(t, v);
 }
 
 void Session::deliverVerified(Frame& frame, int32_t tick) {

@@ -122,6 +122,8 @@ class Session {
   std::function<void(Session&)> OnGameStarted;
   // A desync was found (sync test, replay playback, or a peer's checksum of a verified tick).
   std::function<void(const DesyncReport&)> OnDesync;
+  // Every tick once it is verified, with its verified frame (read only), in tick order.
+  std::function<void(int32_t tick, Frame& verified)> OnVerifiedTick;
   EventDispatcher& Events() { return events_; }
 
   void Start();
@@ -262,8 +264,11 @@ class Session {
 
   std::vector<CheckedSum> ownChecksums_;  // by tick % Window
   CheckedSum lastChecksum_;
+  // Each kept snapshot holds its own bytes only; frames are serialized into snapshotScratch_ (sized
+  // for the largest frame) and copied from there.
   std::vector<std::vector<uint8_t>> snapshots_;
   std::vector<int32_t> snapshotTicks_;
+  std::vector<uint8_t> snapshotScratch_;
   std::optional<DesyncReport> desync_;
   Replay recorded_;
   std::vector<int64_t> sentAt_;  // local time each local record was first sent, by tick % Window

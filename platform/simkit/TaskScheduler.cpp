@@ -87,7 +87,7 @@ void TaskScheduler::RunSlices(int32_t count, int32_t maxSlices, SliceFn fn, void
   Job job{fn, context, count, slices};
   for (int32_t i = 0; i < slices; ++i) errors_[i] = nullptr;
 
-  if (threads_.empty() || slices == 1) {
+  if (threads_.empty() || slices == 1 || count < SharedFromItems) {
     // Nothing to share: every slice on this thread, in order.
     for (int32_t i = 0; i < slices; ++i) {
       int32_t start = 0, length = 0;

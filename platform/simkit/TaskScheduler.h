@@ -13,6 +13,8 @@
 //   });
 //
 // With one worker (the default) every slice runs on the caller, in order, and no thread is made.
+// A task over fewer than SharedFromItems items runs that way too whatever the pool: waking the
+// workers and waiting for them costs more than such a task takes on one thread.
 // A slice that throws lets the other slices finish; the exception of the lowest such slice is then
 // rethrown by RunArrayTask. Array tasks are started from one thread at a time (the simulation's).
 //
@@ -78,6 +80,8 @@ int32_t DefaultWorkerCount();
 class TaskScheduler {
  public:
   static constexpr int32_t MaxSlices = 32;
+  // Tasks over fewer items run on the caller alone.
+  static constexpr int32_t SharedFromItems = 1024;
 
   // `workers` threads take part in array tasks, the calling one included (1 or less: the caller alone).
   explicit TaskScheduler(int32_t workers = 1);

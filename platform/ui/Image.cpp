@@ -26,4 +26,28 @@ bool Image::IsRaycastLocationValid(Vector2 point, const Rect& rect) const {
   return Sprite->AlphaAt(x, y) >= AlphaHitTestMinimumThreshold;
 }
 
+Rect Image::GetDrawingRect() const {
+  Rect r = GetPixelAdjustedRect();
+  if (!PreserveAspect || !Sprite || Sprite->Width <= 0 || Sprite->Height <= 0 || r.Width <= 0 || r.Height <= 0) return r;
+  const auto* rect = GetComponent<RectTransform>();
+  const Vector2 pivot = rect ? rect->Pivot : Vector2{0.5f, 0.5f};
+  const float spriteRatio = static_cast<float>(Sprite->Width) / static_cast<float>(Sprite->Height);
+  const float rectRatio = r.Width / r.Height;
+  if (spriteRatio > rectRatio) {
+    const float height = r.Width / spriteRatio;
+    r.Y += (r.Height - height) * pivot.Y;
+    r.Height = height;
+  } else {
+    const float width = r.Height * spriteRatio;
+    r.X += (r.Width - width) * pivot.X;
+    r.Width = width;
+  }
+  return r;
+}
+
+void Image::OnPopulateMesh(VertexHelper& vh) {
+  const Rect r = GetDrawingRect();
+  vh.AddQuad(r.Min(), r.Max(), GetColor(), {0, 0}, {1, 1});
+}
+
 }  // namespace ui

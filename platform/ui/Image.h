@@ -24,6 +24,7 @@ class Image : public Graphic {
   void SetSprite(std::shared_ptr<const engine::Sprite> sprite) {
     SpriteName = sprite ? sprite->Name() : std::string();
     Sprite = std::move(sprite);
+    SetVerticesDirty();
   }
 
   ImageType Type = ImageType::Simple;
@@ -35,13 +36,26 @@ class Image : public Graphic {
 
   float FillAmount() const { return fillAmount_; }
   // Clamped to [0, 1]; not a number counts as 0.
-  void SetFillAmount(float amount) { fillAmount_ = amount >= 0 ? (amount <= 1 ? amount : 1) : 0; }
+  void SetFillAmount(float amount) {
+    const float clamped = amount >= 0 ? (amount <= 1 ? amount : 1) : 0;
+    if (clamped != fillAmount_) SetVerticesDirty();
+    fillAmount_ = clamped;
+  }
 
   // The rectangle takes the sprite's size in pixels (one canvas unit per pixel); nothing happens
   // without a sprite or without a RectTransform.
   void SetNativeSize();
 
   bool IsRaycastLocationValid(Vector2 point, const Rect& rect) const override;
+
+  // Where a simple image draws its sprite inside the rectangle: the whole rectangle, or with
+  // PreserveAspect the largest part of it with the sprite's aspect, placed by the pivot.
+  // Placeholder sprites fill their textures: no transparent border, UV (0, 0) to (1, 1).
+  Rect GetDrawingRect() const;
+
+ protected:
+  // One quad over the drawing rectangle, UV (0, 0) to (1, 1), in the colour.
+  void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
   float fillAmount_ = 1;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/simkit/AssetId.h"
 #include "platform/simkit/FPDecimal.h"
 #include "platform/simkit/KitPrototypes.h"
 #include "platform/simkit/Map.h"
@@ -56,6 +57,11 @@ void CheckComponent(const simkit::PhysicsCallbacks2D_Prototype& p, const Where& 
     where.Member("Flags").Fail(std::to_string(p.Flags) + " has bits besides 1 (trigger enter) and 2 (collision enter)");
 }
 
+void CheckComponent(const simkit::View_Prototype& p, const Where& where) {
+  if (p.Template.empty()) where.Member("Template").Fail("expected the view template's path");
+  if (!simkit::AssetIdOfPath(p.Template)) where.Member("Template").Fail("\"" + p.Template + "\" hashes to id 0");
+}
+
 template <class P>
 std::shared_ptr<simkit::ComponentPrototype> ReadComponent(const JsonNode& node, const Where& where,
                                                           const simkit::ComponentPrototype* base) {
@@ -81,7 +87,7 @@ constexpr ComponentReader ReaderOf() {
 constexpr ComponentReader kComponents[] = {
     ReaderOf<simkit::Transform2D_Prototype>(),        ReaderOf<simkit::PhysicsBody2D_Prototype>(),
     ReaderOf<simkit::PhysicsCollider2D_Prototype>(),  ReaderOf<simkit::PhysicsCallbacks2D_Prototype>(),
-    ReaderOf<simkit::NavMeshPathfinder_Prototype>(),
+    ReaderOf<simkit::NavMeshPathfinder_Prototype>(), ReaderOf<simkit::View_Prototype>(),
     ReaderOf<Prototypes::Character_Prototype>(), ReaderOf<Prototypes::CurveProjectile_Prototype>(),
     ReaderOf<Prototypes::Door_Prototype>(),      ReaderOf<Prototypes::Item_Prototype>(),
     ReaderOf<Prototypes::NPC_Prototype>(),       ReaderOf<Prototypes::Player_Prototype>(),

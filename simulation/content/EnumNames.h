@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/simkit/PhysicsBody2D.h"
+#include "platform/simkit/View.h"
 #include "simulation/model/Enums.h"
 
 namespace Sim::Content {
@@ -251,6 +252,15 @@ inline std::span<const EnumMember<simkit::PhysicsBodyKind>> EnumMembers<simkit::
   static constexpr EnumMember<simkit::PhysicsBodyKind> members[] = {
       {"Dynamic", simkit::PhysicsBodyKind::Dynamic},
       {"Kinematic", simkit::PhysicsBodyKind::Kinematic},
+  };
+  return members;
+}
+
+template <>
+inline std::span<const EnumMember<simkit::ViewBindMode>> EnumMembers<simkit::ViewBindMode>() {
+  static constexpr EnumMember<simkit::ViewBindMode> members[] = {
+      {"Verified", simkit::ViewBindMode::Verified},
+      {"Predicted", simkit::ViewBindMode::Predicted},
   };
   return members;
 }

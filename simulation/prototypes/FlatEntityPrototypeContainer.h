@@ -9,7 +9,7 @@
 namespace Sim::Prototypes {
 
 // One list per component type: the game's, then the kit's that have prototypes (transforms,
-// physics bodies, colliders and contact callbacks, path finders).
+// physics bodies, colliders and contact callbacks, path finders, views).
 class FlatEntityPrototypeContainer {
  public:
   std::vector<const Character_Prototype*> Character;
@@ -26,6 +26,7 @@ class FlatEntityPrototypeContainer {
   std::vector<const simkit::PhysicsCollider2D_Prototype*> PhysicsCollider2D;
   std::vector<const simkit::PhysicsCallbacks2D_Prototype*> PhysicsCallbacks2D;
   std::vector<const simkit::NavMeshPathfinder_Prototype*> NavMeshPathfinder;
+  std::vector<const simkit::View_Prototype*> View;
 
   // Files each prototype of the list into the list of its type, in order (the lists point into
   // `prototypes`, which must outlive them). Prototypes of other types are left out.
@@ -50,6 +51,7 @@ class FlatEntityPrototypeContainer {
     void Visit(const simkit::PhysicsCollider2D_Prototype& p) override { Storage.PhysicsCollider2D.push_back(&p); }
     void Visit(const simkit::PhysicsCallbacks2D_Prototype& p) override { Storage.PhysicsCallbacks2D.push_back(&p); }
     void Visit(const simkit::NavMeshPathfinder_Prototype& p) override { Storage.NavMeshPathfinder.push_back(&p); }
+    void Visit(const simkit::View_Prototype& p) override { Storage.View.push_back(&p); }
   };
 };
 

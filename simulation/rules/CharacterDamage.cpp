@@ -6,6 +6,7 @@
 #include "platform/simkit/PhysicsCollider2D.h"
 #include "platform/simkit/PhysicsLayers.h"
 #include "platform/simkit/Transform2D.h"
+#include "platform/simkit/View.h"
 #include "simulation/model/Frame.h"
 #include "simulation/model/NPC.h"
 #include "simulation/model/Player.h"
@@ -153,6 +154,7 @@ void Die(Frame& frame, EntityRef self, EntityRef source) {
   c.Buffs(buffs);
   frame.Remove<simkit::PhysicsCollider2D>(self);
   frame.Remove<simkit::PhysicsBody2D>(self);
+  frame.Remove<simkit::View>(self);
 
   frame.Events().CharacterDestroyEvent(self, source);
   frame.Signals().OnCharacterDestroy(self);

@@ -224,6 +224,10 @@ void ItemSystem::Update(Frame& f) {
 
   entities_.clear();
   f.ForEach<Player>([&](EntityRef e, Player&) { entities_.push_back(e); });
+  if (entities_.empty()) return;
+  pickUps_.Capture(f, pickUpLayerMask, pickUpQueryOptions);
+  capturedCreated_ = f.Meta().CreatedTotal;
+  capturedDestroyed_ = f.Meta().DestroyedTotal;
   for (const EntityRef e : entities_) UpdatePickUp(f, e);
 }
 
@@ -234,12 +238,15 @@ void ItemSystem::UpdatePickUp(Frame& f, EntityRef entity) {
   if (!c || !t || c->IsDead || Characters::IsBuffExists(f, *c, CharacterBuffType::Disappear)) return;
   const FP dt = f.Global()->DeltaTime;
 
-  hits_.clear();
-  {
-    const simkit::Physics2D physics(f);
-    for (const simkit::Hit2D& hit : physics.OverlapCircle(t->Position, pickUpRadius, pickUpLayerMask, pickUpQueryOptions))
-      if (!hit.IsStatic()) hits_.push_back(hit.Entity);
+  // The entity hits of OverlapCircle(position, pickUpRadius, pickUpLayerMask, pickUpQueryOptions).
+  if (f.Meta().CreatedTotal != capturedCreated_ || f.Meta().DestroyedTotal != capturedDestroyed_) {
+    pickUps_.Capture(f, pickUpLayerMask, pickUpQueryOptions);
+    capturedCreated_ = f.Meta().CreatedTotal;
+    capturedDestroyed_ = f.Meta().DestroyedTotal;
   }
+  hits_.clear();
+  pickUps_.OverlapInto(f, t->Position, FP{}, simkit::Shape2D::MakeCircle(pickUpRadius), pickUpHits_);
+  for (const simkit::Hit2D& hit : pickUpHits_) hits_.push_back(hit.Entity);
 
   std::array<bool, 2> touched{};
   for (const EntityRef itemEntity : hits_) {

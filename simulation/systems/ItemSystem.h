@@ -6,6 +6,7 @@
 #include "platform/simkit/EntityRef.h"
 #include "platform/simkit/FP.h"
 #include "platform/simkit/FPVector2.h"
+#include "platform/simkit/Physics2D.h"
 #include "platform/simkit/Transform2D.h"
 #include "simulation/model/Enums.h"
 #include "simulation/model/Item.h"
@@ -75,6 +76,12 @@ class ItemSystem final : public SystemMainThread,
   // Scratch, reused; not match state.
   std::vector<simkit::EntityRef> entities_;
   std::vector<simkit::EntityRef> hits_;
+  // The pick-up pass's item colliders, captured when it starts and again after an entity was
+  // created or destroyed in it (nothing else in the pass moves or changes an item's collider).
+  simkit::EntityColliderSnapshot2D pickUps_;
+  std::vector<simkit::Hit2D> pickUpHits_;
+  int32_t capturedCreated_ = 0;
+  int32_t capturedDestroyed_ = 0;
 };
 
 }  // namespace Sim

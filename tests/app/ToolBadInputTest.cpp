@@ -194,7 +194,7 @@ std::vector<std::string> A(std::initializer_list<std::string> args) { return arg
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = [] {
     const std::string match = KROTHALS_MATCH_BIN, tables = KROTHALS_TABLES_BIN, client = KROTHALS_CLIENT_BIN,
-                      devserver = KROTHALS_DEVSERVER_BIN;
+                      devserver = KROTHALS_DEVSERVER_BIN, relay = KROTHALS_RELAY_BIN;
     const Inputs& f = Files();
     const std::string fixture = std::string(KROTHALS_FIXTURE_DIR) + "/nrbf/RobotTable";
     std::vector<Case> c = {
@@ -327,6 +327,51 @@ const std::vector<Case>& Cases() {
                      })});
          },
          f.Path("unknown_member") + "/UnitTable.json: pair 0 (key "},
+        // krothals-relay and its token file.
+        {"RelayNoPort", relay, [] { return A({"--insecure-dev"}); }, "--port is required"},
+        {"RelayPortAbove", relay, [] { return A({"--port", "65536", "--insecure-dev"}); },
+         "--port: 65536 is out of range 0 to 65535"},
+        {"RelayPortHuge", relay, [] { return A({"--port", "99999999999999999999", "--insecure-dev"}); },
+         "--port: 99999999999999999999 is out of range"},
+        {"RelayMaxRoomsZero", relay, [] { return A({"--port", "0", "--max-rooms", "0", "--insecure-dev"}); },
+         "--max-rooms: 0 is out of range 1 to 100000"},
+        {"RelayMaxPeersAbove", relay, [] { return A({"--port", "0", "--max-peers", "4096", "--insecure-dev"}); },
+         "--max-peers: 4096 is out of range 1 to 4095"},
+        {"RelayPeerTimeoutNaN", relay, [] { return A({"--port", "0", "--peer-timeout", "nan", "--insecure-dev"}); },
+         "--peer-timeout: nan is out of range 0.1 to 600"},
+        {"RelayPeerTimeoutWord", relay, [] { return A({"--port", "0", "--peer-timeout", "long", "--insecure-dev"}); },
+         "--peer-timeout: \"long\" is not a number"},
+        {"RelayBindWord", relay, [] { return A({"--port", "0", "--bind", "anywhere", "--insecure-dev"}); },
+         "--bind: not an IPv4 address: anywhere"},
+        {"RelayNoToken", relay, [] { return A({"--port", "0"}); }, "--token-file is needed"},
+        {"RelayTokenAndInsecure", relay, [&f] { return A({"--port", "0", "--token-file", f.Write("token", "t"), "--insecure-dev"}); },
+         "--token-file and --insecure-dev"},
+        {"RelayTokenDevZero", relay, [] { return A({"--port", "0", "--token-file", "/dev/zero"}); },
+         "--token-file: /dev/zero: not a regular file"},
+        {"RelayTokenDirectory", relay, [&f] { return A({"--port", "0", "--token-file", f.Folder()}); },
+         "--token-file: " + f.Folder() + ": not a regular file"},
+        {"RelayTokenFifo", relay, [&f] { return A({"--port", "0", "--token-file", f.Fifo("token.fifo")}); },
+         "--token-file: " + f.Path("token.fifo") + ": not a regular file"},
+        {"RelayTokenMissing", relay, [&f] { return A({"--port", "0", "--token-file", f.Path("no.token")}); },
+         "--token-file: " + f.Path("no.token") + ": cannot open file"},
+        {"RelayTokenEmpty", relay, [&f] { return A({"--port", "0", "--token-file", f.Write("empty.token", "\n")}); },
+         "--token-file: " + f.Path("empty.token") + ": no token"},
+        {"RelayTokenHuge", relay, [&f] { return A({"--port", "0", "--token-file", f.Write("huge.token", std::string(1 << 20, 'k'))}); },
+         "--token-file: " + f.Path("huge.token") + ": a token of more than 1024 bytes"},
+        // krothals-match --relay.
+        {"MatchRelayNotHostPort", match, [] { return A({"--relay", "127.0.0.1", "--trophies", "700"}); },
+         "--relay: not HOST:PORT: 127.0.0.1"},
+        {"MatchRelayPortZero", match, [] { return A({"--relay", "127.0.0.1:0", "--trophies", "700"}); }, "--relay: not HOST:PORT"},
+        {"MatchRelayNoTrophies", match, [] { return A({"--relay", "127.0.0.1:9"}); }, "--relay needs --trophies"},
+        {"MatchTrophiesWithoutRelay", match, [] { return A({"--trophies", "700"}); }, "--trophies needs --relay"},
+        {"MatchTrophiesNegative", match, [] { return A({"--relay", "127.0.0.1:9", "--trophies", "-1"}); },
+         "--trophies: -1 is out of range 0 to 1000000"},
+        {"MatchRelayWithSeed", match, [] { return A({"--relay", "127.0.0.1:9", "--trophies", "700", "--seed", "3"}); },
+         "--seed cannot be combined with --relay"},
+        {"MatchRelayWithDtRaw", match, [] { return A({"--relay", "127.0.0.1:9", "--trophies", "700", "--dt-raw", "1024"}); },
+         "--dt-raw cannot be combined with --relay"},
+        {"MatchRelayTokenDevZero", match, [] { return A({"--relay", "127.0.0.1:9", "--trophies", "700", "--token-file", "/dev/zero"}); },
+         "--token-file: /dev/zero: not a regular file"},
     };
     return c;
   }();

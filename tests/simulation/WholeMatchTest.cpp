@@ -94,15 +94,15 @@ struct Golden {
 
 TEST(WholeMatchTest, GoldenMatchesEndWithTheirChecksumsAndRankings) {
   const Golden goldens[] = {
-      {Sim::GameMode::Solo, 1, 1, 1, 4975, 0xa134850109e15347, "Brisk 1 7 18613, #0 2 1 5174, Anvil 3 3 9642, Flint 5 4 24375, Ember 14 1 6420, Cobalt 15 0 2940, Dynamo 16 0 2780"},
-      {Sim::GameMode::Solo, 2, 1, 1, 4972, 0x94c00362fd61d229, "Cobalt 1 3 18792, Brisk 2 6 19140, Dynamo 4 6 19655, #0 7 0 1830, Ember 10 2 3054, Flint 13 0 5820, Anvil 17 0 1560"},
-      {Sim::GameMode::Solo, 3, 1, 1, 6254, 0xf866a6c78a13aa18, "#0 1 2 3560, Brisk 2 5 19782, Anvil 4 6 16576, Ember 5 3 9270, Dynamo 6 0 1764, Flint 10 1 5400, Cobalt 14 0 3600"},
+      {Sim::GameMode::Solo, 1, 1, 1, 4975, 0x4593d4c8af2e9904, "Brisk 1 7 18613, #0 2 1 5174, Anvil 3 3 9642, Flint 5 4 24375, Ember 14 1 6420, Cobalt 15 0 2940, Dynamo 16 0 2780"},
+      {Sim::GameMode::Solo, 2, 1, 1, 4972, 0xe429a7a7ddb628e2, "Cobalt 1 3 18792, Brisk 2 6 19140, Dynamo 4 6 19655, #0 7 0 1830, Ember 10 2 3054, Flint 13 0 5820, Anvil 17 0 1560"},
+      {Sim::GameMode::Solo, 3, 1, 1, 6254, 0xc34c05f46e71da70, "#0 1 2 3560, Brisk 2 5 19782, Anvil 4 6 16576, Ember 5 3 9270, Dynamo 6 0 1764, Flint 10 1 5400, Cobalt 14 0 3600"},
       // Units above level 1: amounts, hit points and passives by level (a record past 15 plays 15).
-      {Sim::GameMode::Solo, 1, 7, 4, 5130, 0x90c6d949a7be1189, "#0 1 2 7493, Brisk 4 5 33690, Anvil 8 3 14503, Flint 12 1 8443, Ember 14 1 8185, Cobalt 15 0 5116, Dynamo 16 0 5312"},
-      {Sim::GameMode::Solo, 2, 20, 15, 5508, 0xb27570e129ea2410, "Cobalt 1 5 30136, Dynamo 2 5 47017, Anvil 6 2 21631, #0 7 0 12888, Ember 8 4 29753, Flint 13 0 18552, Brisk 16 1 10136"},
-      {Sim::GameMode::Tutorial, 1, 1, 1, 2392, 0x4e57396b18172f60, "#0 1 3 8950"},
-      {Sim::GameMode::Tutorial, 2, 1, 1, 2363, 0x6495c389ab32afd9, "#0 1 3 8950"},
-      {Sim::GameMode::Tutorial, 3, 1, 1, 2395, 0x853dbf15b5204153, "#0 1 3 8950"},
+      {Sim::GameMode::Solo, 1, 7, 4, 5130, 0xcf760a0b6b935c16, "#0 1 2 7493, Brisk 4 5 33690, Anvil 8 3 14503, Flint 12 1 8443, Ember 14 1 8185, Cobalt 15 0 5116, Dynamo 16 0 5312"},
+      {Sim::GameMode::Solo, 2, 20, 15, 5508, 0x14a61382de96ef48, "Cobalt 1 5 30136, Dynamo 2 5 47017, Anvil 6 2 21631, #0 7 0 12888, Ember 8 4 29753, Flint 13 0 18552, Brisk 16 1 10136"},
+      {Sim::GameMode::Tutorial, 1, 1, 1, 2392, 0x047a05857c841e6a, "#0 1 3 8950"},
+      {Sim::GameMode::Tutorial, 2, 1, 1, 2363, 0x1ed8d6e018579f4d, "#0 1 3 8950"},
+      {Sim::GameMode::Tutorial, 3, 1, 1, 2395, 0xae9321a82972954e, "#0 1 3 8950"},
   };
   for (const Golden& g : goldens) {
     SCOPED_TRACE(std::string(g.Mode == Sim::GameMode::Solo ? "Solo" : "tutorial") + " seed " + std::to_string(g.Seed) +

@@ -215,6 +215,27 @@ TEST_F(BehaviourTest, QuitCallsReachAwakeBehavioursOfActiveObjects) {
   EXPECT_EQ(journal.Take(), "");
 }
 
+TEST_F(BehaviourTest, PauseCallsReachAwakeBehavioursOfActiveObjectsOncePerChange) {
+  GameObject* parent = app.CreateObject("A");
+  parent->AddComponent<Probe>(journal, "A", false);
+  app.CreateObject("B", parent)->AddComponent<Probe>(journal, "B", false)->SetEnabled(false);
+  GameObject* off = app.CreateObject("Off");
+  off->SetActive(false);
+  off->AddComponent<Probe>(journal, "Off", false);
+  journal.Take();
+  EXPECT_FALSE(app.ApplicationPaused());
+  app.SetApplicationPaused(false);
+  EXPECT_EQ(journal.Take(), "");
+  // A disabled behaviour on an active object hears it too; an inactive object's do not.
+  app.SetApplicationPaused(true);
+  EXPECT_TRUE(app.ApplicationPaused());
+  EXPECT_EQ(journal.Take(), "A.Pause B.Pause");
+  app.SetApplicationPaused(true);
+  EXPECT_EQ(journal.Take(), "");
+  app.SetApplicationPaused(false);
+  EXPECT_EQ(journal.Take(), "A.Resume B.Resume");
+}
+
 class Quitter : public Behaviour {
  protected:
   void Update() override { GetApp().Quit(); }

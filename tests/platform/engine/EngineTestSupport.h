@@ -49,6 +49,7 @@ class Probe : public engine::Behaviour {
   void OnDisable() override { journal_.Add(tag_ + ".OnDisable"); }
   void OnDestroy() override { journal_.Add(tag_ + ".OnDestroy"); }
   void OnApplicationQuit() override { journal_.Add(tag_ + ".Quit"); }
+  void OnApplicationPause(bool paused) override { journal_.Add(tag_ + (paused ? ".Pause" : ".Resume")); }
 
  private:
   Journal& journal_;

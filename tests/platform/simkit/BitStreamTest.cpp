@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/simkit/BitStream.h"
@@ -50,6 +52,38 @@ TEST(BitStreamTest, PacksLeastSignificantBitFirst) {
   EXPECT_EQ(b, 5u);
   EXPECT_EQ(c, 0xABCu);
   EXPECT_EQ(d, 0xF8u);
+  EXPECT_FALSE(r.Failed());
+}
+
+TEST(BitStreamTest, FieldsOfEveryWidthLandAtTheirBitsUpToTheLastByte) {
+  // Fields of 1 to 32 bits at every offset, filling a 40-byte stream to its last bit, against a
+  // bit-by-bit model; then read back from the same bytes.
+  std::vector<std::pair<uint32_t, int>> fields;
+  uint64_t state = 0x9e3779b97f4a7c15ULL;
+  size_t total = 0;
+  while (total < 40 * 8) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int bits = std::min<int>(1 + static_cast<int>((state >> 33) % 32), static_cast<int>(40 * 8 - total));
+    fields.push_back({static_cast<uint32_t>(state >> 11), bits});
+    total += static_cast<size_t>(bits);
+  }
+  std::vector<uint8_t> model(40, 0);
+  size_t at = 0;
+  BitStream w = BitStream::ForWriting(40);
+  for (auto [value, bits] : fields) {
+    for (int b = 0; b < bits; ++b, ++at)
+      if ((value >> b) & 1u) model[at / 8] = static_cast<uint8_t>(model[at / 8] | (1u << (at % 8)));
+    uint32_t v = value;
+    w.SerializeBits(v, bits);
+  }
+  ASSERT_FALSE(w.Failed());
+  EXPECT_EQ(w.UsedBytes(), model);
+  BitStream r = BitStream::ForReading(model);
+  for (auto [value, bits] : fields) {
+    uint32_t v = 0;
+    r.SerializeBits(v, bits);
+    EXPECT_EQ(v, bits == 32 ? value : value & ((1u << bits) - 1u)) << bits;
+  }
   EXPECT_FALSE(r.Failed());
 }
 

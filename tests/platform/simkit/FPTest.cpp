@@ -67,6 +67,29 @@ TEST(FPTest, SqrtIsFloorOfExactRoot) {
   }
 }
 
+TEST(FPTest, IntegerRootAndQuotientAtTheEdgesOfTheirNarrowPaths) {
+  // The root's floor at k^2 - 1, k^2 and k^2 + 1 across the 64-bit range and just above it.
+  for (uint64_t k : {2ULL, 3ULL, 46341ULL, (1ULL << 26) - 1, 1ULL << 26, (1ULL << 26) + 1, 94906265ULL,
+                     3037000499ULL, (1ULL << 32) - 1, 1ULL << 32, (1ULL << 40) + 12345}) {
+    const unsigned __int128 square = static_cast<unsigned __int128>(k) * k;
+    EXPECT_EQ(FPMath::ISqrt128(square - 1), k - 1) << k;
+    EXPECT_EQ(FPMath::ISqrt128(square), k) << k;
+    EXPECT_EQ(FPMath::ISqrt128(square + 1), k) << k;
+  }
+  EXPECT_EQ(FPMath::ISqrt128(~uint64_t{0}), (1ULL << 32) - 1);
+  EXPECT_EQ(FPMath::ISqrt128(~static_cast<unsigned __int128>(0)), ~uint64_t{0});
+  // Quotients of numerators on both sides of 2^47 (where a << 16 stops fitting 64 bits) agree
+  // with 128-bit division, saturation included.
+  constexpr int64_t edge = int64_t{1} << 47;
+  for (int64_t a : {edge - 1, edge, edge + 1, -edge + 1, -edge, -edge - 1, int64_t{12345}, kMax, kMin}) {
+    for (int64_t b : {int64_t{1}, int64_t{-1}, int64_t{3}, int64_t{-65536}, int64_t{65537}, kMax, kMin}) {
+      const __int128 q = (static_cast<__int128>(a) * 65536) / b;
+      const int64_t expected = q > kMax ? kMax : q < kMin ? kMin : static_cast<int64_t>(q);
+      EXPECT_EQ(FP::DivRaw(a, b), expected) << a << " / " << b;
+    }
+  }
+}
+
 TEST(FPTest, LerpMoveTowardsAndAngleWrap) {
   FP a = FP::FromInt(2), b = FP::FromInt(6);
   EXPECT_EQ(FPMath::Lerp(a, b, R(32768)), FP::FromInt(4));

@@ -213,6 +213,68 @@ TEST(FrameTest, CopyAndSaveLoadReproduceTheFrameByteForByte) {
   EXPECT_NE(loaded.CalculateChecksum(), copy.CalculateChecksum());
 }
 
+TEST(FrameTest, CopyGivesTheSourceBlockWhateverTheTargetHeld) {
+  // Two frames live different random histories (entities made and destroyed, components added
+  // and removed, lists allocated and freed, ticks ended); each copy over the other, at every step,
+  // must leave a block equal to its source's, byte for byte.
+  auto layout = MakeLayout(16, 8, 1024);
+  Frame a(layout), b(layout);
+  uint64_t state = 12345;
+  auto next = [&](uint32_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33) % n;
+  };
+  auto step = [&](Frame& f, std::vector<ListPtr<Element>>& lists) {
+    std::vector<EntityRef> live;
+    for (int32_t i = 0; i < f.EntityIndexBound(); ++i)
+      if (EntityRef e = f.EntityAtIndex(i); !e.IsNone()) live.push_back(e);
+    const uint32_t what = next(10);
+    if (what < 3 || live.empty()) {
+      try {
+        f.Create();
+      } catch (const SimulationError&) {
+        // every slot is live or freed only at the end of the tick: nothing changed
+      }
+    } else if (what < 4 && !live.empty()) {
+      f.Destroy(live[next(static_cast<uint32_t>(live.size()))]);
+    } else if (what < 6 && !live.empty()) {
+      const EntityRef e = live[next(static_cast<uint32_t>(live.size()))];
+      if (f.Count<Position>() < 8 || f.Has<Position>(e)) f.Add<Position>(e, {FP::FromInt(static_cast<int32_t>(next(100))), FP::FromRaw(7)});
+    } else if (what < 7 && !live.empty()) {
+      const EntityRef e = live[next(static_cast<uint32_t>(live.size()))];
+      f.Remove<Position>(e);
+      f.Remove<Link>(e);
+    } else if (what < 8 && !live.empty() && f.Count<Link>() < 8) {
+      f.Add<Link>(live[next(static_cast<uint32_t>(live.size()))], {3, {}, {}, live[0]});
+    } else if (what < 9 && lists.size() < 6) {
+      lists.push_back(f.AllocateList<Element>(static_cast<int32_t>(1 + next(6))));
+      f.ResolveList(lists.back()).Add({static_cast<int32_t>(next(50)), {}, FP::FromInt(2)});
+    } else if (!lists.empty()) {
+      const size_t k = next(static_cast<uint32_t>(lists.size()));
+      f.FreeList(lists[k]);
+      lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    if (next(4) == 0) f.EndOfTick();
+    f.SetNumber(f.Number() + 1);
+  };
+  std::vector<ListPtr<Element>> listsA, listsB;
+  for (int round = 0; round < 300; ++round) {
+    step(a, listsA);
+    step(b, listsB);
+    if (round % 3 == 0) {
+      Frame copy(layout);
+      copy.CopyFrom(b);  // over a fresh frame, then over a used one
+      copy.CopyFrom(a);
+      ASSERT_TRUE(SameBlock(copy, a)) << round;
+      copy.CopyFrom(b);
+      ASSERT_TRUE(SameBlock(copy, b)) << round;
+    }
+  }
+  b.CopyFrom(a);
+  EXPECT_TRUE(SameBlock(a, b));
+  EXPECT_EQ(a.CalculateChecksum(), b.CalculateChecksum());
+}
+
 TEST(FrameTest, LoadRefusesBytesThatAreNotAFrameOfThisLayout) {
   auto layout = MakeLayout();
   Frame f(layout);

@@ -209,4 +209,46 @@ TEST_F(Physics2DTest, BatchGivesTheSingleQueriesResults) {
   EXPECT_TRUE(batch.Results(999).empty());
 }
 
+TEST_F(Physics2DTest, ACapturedColliderSetGivesTheLiveQueriesEntityHits) {
+  scene.map->StaticColliders.push_back(StaticBox(V(0, 0), V(30, 30), PhysicsLayers::Item, {}, true));  // statics are not its part
+  scene.Start();
+  Frame& f = *scene.frame;
+  std::vector<EntityRef> entities;
+  for (int i = 0; i < 24; ++i) {
+    const FPVector2 at = V(-12 + (i % 6) * 4.5, -8 + (i / 6) * 4.0);
+    if (i % 4 == 3) {
+      entities.push_back(scene.Collider(at, Shape2D::MakeBox(V(1.5, 0.5)), PhysicsLayers::Item, true));
+      f.Get<Transform2D>(entities.back()).Rotation = F(0.3 * i);
+    } else if (i % 5 == 4) {
+      entities.push_back(scene.Character(at));  // another layer and a dynamic body: never found
+    } else {
+      entities.push_back(scene.Collider(at, Shape2D::MakeCircle(F(0.5 + 0.1 * (i % 3))), PhysicsLayers::Item, i % 2 == 0));
+    }
+  }
+  const int32_t mask = 1 << PhysicsLayers::Item;
+  for (const int32_t options : {10, 2, 15}) {
+    EntityColliderSnapshot2D snapshot;
+    snapshot.Capture(f, mask, options);
+    Physics2D physics(f);
+    std::vector<Hit2D> captured;
+    size_t found = 0;
+    auto entityHits = [](std::span<const Hit2D> hits) {
+      auto names = Names(hits);
+      names.erase(std::remove_if(names.begin(), names.end(), [](const auto& n) { return n.first == 's'; }), names.end());
+      return names;
+    };
+    for (int q = 0; q < 40; ++q) {
+      if (q == 20) f.Destroy(entities[7]);  // destroyed after the capture: skipped
+      const FPVector2 center = V(-14 + q * 0.7, -9 + (q % 7) * 2.6);
+      const Shape2D shape = q % 3 == 0 ? Shape2D::MakeBox(V(2, 3)) : Shape2D::MakeCircle(F(1.5 + 0.5 * (q % 4)));
+      const FP rotation = F(0.2 * q);
+      snapshot.OverlapInto(f, center, rotation, shape, captured);
+      found += captured.size();
+      EXPECT_EQ(Names(captured), entityHits(physics.Overlap(center, rotation, shape, mask, options).Hits()))
+          << "options " << options << " query " << q;
+    }
+    EXPECT_GT(found, 10u) << "options " << options;
+  }
+}
+
 }  // namespace

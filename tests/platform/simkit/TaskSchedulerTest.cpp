@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +64,22 @@ TEST(TaskSchedulerTest, EightWorkersShareTheSlicesAndTheCallerSeesEveryWrite) {
   std::atomic<int32_t> sum{0};
   scheduler.RunArrayTask(100, 32, [&](int32_t, int32_t length) { sum += length; });
   EXPECT_EQ(sum.load(), 100);
+}
+
+TEST(TaskSchedulerTest, TasksBelowTheSharingSizeRunOnTheCallerInOrder) {
+  TaskScheduler scheduler(8);
+  for (int32_t count : {1, 22, TaskScheduler::SharedFromItems - 1}) {
+    std::vector<int32_t> starts;
+    bool onCaller = true;
+    const auto caller = std::this_thread::get_id();
+    scheduler.RunArrayTask(count, TaskScheduler::MaxSlices, [&](int32_t start, int32_t) {
+      onCaller = onCaller && std::this_thread::get_id() == caller;
+      starts.push_back(start);
+    });
+    EXPECT_TRUE(onCaller) << count;
+    EXPECT_EQ(static_cast<int32_t>(starts.size()), TaskScheduler::SliceCount(count, TaskScheduler::MaxSlices)) << count;
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end())) << count;
+  }
 }
 
 TEST(TaskSchedulerTest, TheLowestFailingSlicesErrorIsRethrownAfterEverySliceRan) {

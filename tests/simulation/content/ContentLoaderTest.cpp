@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/simkit/AssetId.h"
+#include "platform/simkit/KitPrototypes.h"
 #include "platform/simkit/Map.h"
 #include "simulation/specs/BushGroupSpec.h"
 #include "simulation/specs/NPCSpec.h"
@@ -119,8 +120,13 @@ TEST(ContentLoaderTest, TheRealContentLoadsAndAnswersByPathAndById) {
   EXPECT_EQ(Found<RailwayPositionSpec>("Resources/DB/Map1_RailwayPosition").PositionDatas.size(), 44u);
   Found<BushGroupSpec>("Resources/DB/Map1_BushGroup");
   Found<simkit::Map>("Resources/DB/Map1");
-  // Transform, body, collider and path finder, then Character and Player.
-  EXPECT_EQ(Found<simkit::EntityPrototype>("Resources/DB/Player|EntityPrototype").Components.size(), 6u);
+  // Transform, body, collider, path finder and view, then Character and Player.
+  const auto& player = Found<simkit::EntityPrototype>("Resources/DB/Player|EntityPrototype");
+  ASSERT_EQ(player.Components.size(), 7u);
+  const auto* view = dynamic_cast<const simkit::View_Prototype*>(player.Components[4].get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Template, "Prefabs/EntityViews/Player");
+  EXPECT_EQ(view->BindMode, simkit::ViewBindMode::Predicted);
 }
 
 TEST(ContentLoaderTest, EveryFaultNamesItsFileAndField) {
@@ -220,6 +226,12 @@ TEST(ContentLoaderTest, EveryFaultNamesItsFileAndField) {
       {"unknown prototype field",
        EditedJson("Door.EntityPrototype.json", [](json& j) { j["components"]["Door"]["Colour"] = 1; }),
        "Door.EntityPrototype.json: components.Door.Colour: unknown field"},
+      {"view without a template",
+       EditedJson("Door.EntityPrototype.json", [](json& j) { j["components"]["View"]["Template"] = ""; }),
+       "Door.EntityPrototype.json: components.View.Template: expected the view template's path"},
+      {"unknown bind mode",
+       EditedJson("Door.EntityPrototype.json", [](json& j) { j["components"]["View"]["BindMode"] = "Late"; }),
+       "Door.EntityPrototype.json: components.View.BindMode: \"Late\" is not one of Verified, Predicted"},
       {"placed entity of a missing prototype",
        EditedJson("Map1.json",
                   [](json& j) { j["entities"] = json::parse(R"([{"prototype": "Resources/DB/Gate|EntityPrototype", "components": {}}])"); }),

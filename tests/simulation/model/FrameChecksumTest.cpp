@@ -80,7 +80,7 @@ TEST(FrameChecksumTest, PopulatedFrameHasAPinnedChecksum) {
   f.Global()->input()[4].MovementVector = {FP::FromInt(1), FP::FromRaw(-1)};
   // Any change to the frame encoding, the layouts or the start-up moves this value; such a change
   // must be deliberate and update it.
-  EXPECT_EQ(f.CalculateChecksum(), 0x548efeb21738ff55ull);
+  EXPECT_EQ(f.CalculateChecksum(), 0x2b1c82511317afa2ull);
 }
 
 TEST(FrameChecksumTest, SaveLoadAndCopyKeepTheGameFrameExactly) {

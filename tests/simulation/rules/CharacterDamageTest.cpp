@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/simkit/View.h"
 #include "simulation/model/SubObject.h"
 #include "simulation/model/Train.h"
 #include "simulation/rules/CharacterRules.h"
@@ -224,6 +225,7 @@ TEST_F(CharacterDamageTest, DeathSettlesRankCreditAndRemovesTheBody) {
   AddPlayer(1000);
   AddNpc(500);
   AddNpc(500);
+  f.Add<simkit::View>(victim, simkit::View{.Template = 7, .BindMode = simkit::ViewBindMode::Predicted});
   ClearEvents();
 
   Characters::OnDamaged(f, victim, killer, 150);
@@ -234,6 +236,7 @@ TEST_F(CharacterDamageTest, DeathSettlesRankCreditAndRemovesTheBody) {
   EXPECT_TRUE(C(victim).BuffsPtr.IsNull());
   EXPECT_FALSE(f.Has<simkit::PhysicsCollider2D>(victim));
   EXPECT_FALSE(f.Has<simkit::PhysicsBody2D>(victim));
+  EXPECT_FALSE(f.Has<simkit::View>(victim));
   EXPECT_TRUE(f.Has<Sim::Character>(victim) && f.Has<Sim::Player>(victim) && f.Has<simkit::Transform2D>(victim));
   ASSERT_EQ(Raised<Sim::EventPlayerDestroyEvent>().size(), 1u);
   EXPECT_EQ(Raised<Sim::EventPlayerDestroyEvent>()[0]->Source, killer);
