@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace relay {
@@ -43,6 +44,59 @@ double SteadySeconds() {
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
 
+// The peers whose datagrams announced a packet over the host's limit, for the Poll running on
+// this thread (ENet's intercept has no user data of its own).
+thread_local std::vector<PeerId>* tOversized = nullptr;
+
+// ENet drops a fragment of a packet over its limit without a word, and the sender repeats it
+// until the connection times out. Every datagram's fragment totals are read here first, with
+// ENet's own header layout, so that such a sender is closed at once. Always 0: ENet goes on to
+// handle the datagram as it would.
+int FindOversized(ENetHost* host, ENetEvent*) {
+  if (tOversized == nullptr || host->receivedDataLength < 2) return 0;
+  const enet_uint8* data = host->receivedData;
+  const enet_uint8* end = data + host->receivedDataLength;
+  enet_uint16 peerId = 0;
+  std::memcpy(&peerId, data, sizeof peerId);
+  peerId = ENET_NET_TO_HOST_16(peerId);
+  const unsigned flags = peerId & ENET_PROTOCOL_HEADER_FLAG_MASK;
+  const unsigned session = (peerId & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+  peerId &= ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 || peerId >= host->peerCount) return 0;
+  ENetPeer* peer = &host->peers[peerId];
+  if (peer->data == nullptr || peer->address.host != host->receivedAddress.host ||
+      peer->address.port != host->receivedAddress.port || session != peer->incomingSessionID)
+    return 0;
+  const enet_uint8* at = data + ((flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
+                                                                                  : sizeof(enet_uint16));
+  while (at + sizeof(ENetProtocolCommandHeader) <= end) {
+    ENetProtocol command;
+    const enet_uint8 number = at[0] & ENET_PROTOCOL_COMMAND_MASK;
+    const size_t size = number < ENET_PROTOCOL_COMMAND_COUNT ? enet_protocol_command_size(number) : 0;
+    if (size == 0 || static_cast<size_t>(end - at) < size) return 0;
+    std::memcpy(&command, at, size);
+    at += size;
+    size_t dataLength = 0;
+    switch (number) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: dataLength = ENET_NET_TO_HOST_16(command.sendReliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: dataLength = ENET_NET_TO_HOST_16(command.sendUnreliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: dataLength = ENET_NET_TO_HOST_16(command.sendUnsequenced.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        if (ENET_NET_TO_HOST_32(command.sendFragment.totalLength) > host->maximumPacketSize) {
+          tOversized->push_back(IdOf(peer));
+          return 0;
+        }
+        dataLength = ENET_NET_TO_HOST_16(command.sendFragment.dataLength);
+        break;
+      default: break;
+    }
+    if (static_cast<size_t>(end - at) < dataLength) return 0;
+    at += dataLength;
+  }
+  return 0;
+}
+
 }  // namespace
 
 RelayServer::RelayServer(RelayConfig config, RateLimits rates)
@@ -77,6 +131,7 @@ bool RelayServer::Open(std::string& error) {
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
   host_->maximumPacketSize = wire::MaxMessageBytes;
   host_->maximumWaitingData = MaxWaitingData;
+  host_->intercept = FindOversized;
   ENetAddress bound{};
   enet_socket_get_address(host_->socket, &bound);
   port_ = bound.port;
@@ -91,6 +146,8 @@ RelayServer::PeerState* RelayServer::find(PeerId id) {
 
 void RelayServer::Poll(uint32_t timeoutMs) {
   if (host_ == nullptr) return;
+  oversized_.clear();
+  tOversized = &oversized_;
   ENetEvent event;
   int got = enet_host_service(host_, &event, timeoutMs);
   while (got > 0) {
@@ -106,6 +163,9 @@ void RelayServer::Poll(uint32_t timeoutMs) {
     }
     got = enet_host_check_events(host_, &event);
   }
+  tOversized = nullptr;
+  for (PeerId id : oversized_)
+    if (PeerState* p = find(id); p != nullptr) closePeer(*p, "message over the size limit");
   checkTimers();
   enet_host_flush(host_);
 }
