@@ -140,8 +140,8 @@ bool RelayServer::Open(std::string& error) {
 }
 
 RelayServer::PeerState* RelayServer::find(PeerId id) {
-  auto it = peers_.find(id);
-  return it == peers_.end() ? nullptr : it->second.get();
+  auto it = peerIndex_.find(id);
+  return it == peerIndex_.end() ? nullptr : it->second;
 }
 
 void RelayServer::Poll(uint32_t timeoutMs) {
@@ -183,6 +183,7 @@ void RelayServer::connected(ENetPeer* peer) {
   enet_peer_timeout(peer, 0, 5000, 15000);
   // Forwarded unreliable messages are never dropped by ENet's throttle (see NetClient).
   enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+  peerIndex_[p->Id] = p;
   peers_[p->Id] = std::move(owned);
 }
 
@@ -190,6 +191,7 @@ void RelayServer::gone(ENetPeer* peer) {
   PeerState* p = find(IdOf(peer));
   if (p == nullptr) return;
   rules_.Leave(p->Id);
+  peerIndex_.erase(p->Id);
   peers_.erase(p->Id);
   peer->data = nullptr;
 }
@@ -334,8 +336,12 @@ void RelayServer::Reliable(std::span<const PeerId> to, const rooms::RoomReport& 
 void RelayServer::Unreliable(PeerId to, uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes) {
   PeerState* p = find(to);
   if (p == nullptr || p->Closing) return;
-  wire::EncodeUnreliableFrom(roomId, senderActor, bytes, scratch_);
-  sendTo(*p, scratch_, wire::UnreliableChannel);
+  // Encoded straight into the packet: no copy on the way.
+  ENetPacket* packet = enet_packet_create(nullptr, wire::UnreliableFromHeaderBytes + bytes.size(),
+                                          ENET_PACKET_FLAG_UNSEQUENCED | ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+  if (packet == nullptr) return;
+  wire::EncodeUnreliableFrom(roomId, senderActor, bytes, std::span<uint8_t>(packet->data, packet->dataLength));
+  if (enet_peer_send(p->Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
   ++stats_.Forwarded;
 }
 
@@ -375,6 +381,7 @@ void RelayServer::Shutdown() {
   }
   for (auto& [id, p] : peers_) enet_peer_reset(p->Peer);
   peers_.clear();
+  peerIndex_.clear();
   enet_host_flush(host_);
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rooms/RelayWire.h"
@@ -113,7 +114,8 @@ class RelayServer final : private rooms::RoomSink {
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   rooms::PeerId nextPeer_ = 1;
-  std::map<rooms::PeerId, std::unique_ptr<PeerState>> peers_;
+  std::map<rooms::PeerId, std::unique_ptr<PeerState>> peers_;  // in the order they came
+  std::unordered_map<rooms::PeerId, PeerState*> peerIndex_;      // the same, for each message's look-up
   std::map<uint64_t, double> roomOpenedAt_;
   std::vector<uint8_t> scratch_;
   std::vector<rooms::PeerId> oversized_;  // announced a packet over ENet's limit this round
