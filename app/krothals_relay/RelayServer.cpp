@@ -146,6 +146,11 @@ RelayServer::PeerState* RelayServer::find(PeerId id) {
 
 void RelayServer::Poll(uint32_t timeoutMs) {
   if (host_ == nullptr) return;
+  // ENet bundles what is queued for a peer into as few datagrams as fit, at each flush. So
+  // everything that has arrived is handled before anything goes out: enet_host_service reads the
+  // socket (it flushes first, when nothing is queued yet), enet_host_check_events hands out the
+  // rest of what it read, and one flush at the end sends each peer all its forwarded messages
+  // of this round together.
   oversized_.clear();
   tOversized = &oversized_;
   ENetEvent event;
