@@ -70,12 +70,9 @@ void TriggerWorld::remove(TriggerBox& box) {
   }
 }
 
-bool TriggerWorld::overlaps(const TriggerBox& a, const TriggerBox& b) {
-  Vector3 aMin, aMax, bMin, bMax;
-  a.WorldBounds(aMin, aMax);
-  b.WorldBounds(bMin, bMax);
-  return aMin.X < bMax.X && bMin.X < aMax.X && aMin.Y < bMax.Y && bMin.Y < aMax.Y && aMin.Z < bMax.Z &&
-         bMin.Z < aMax.Z;
+bool TriggerWorld::overlaps(const Bounds& a, const Bounds& b) {
+  return a.Min.X < b.Max.X && b.Min.X < a.Max.X && a.Min.Y < b.Max.Y && b.Min.Y < a.Max.Y && a.Min.Z < b.Max.Z &&
+         b.Min.Z < a.Max.Z;
 }
 
 void TriggerWorld::notify(TriggerBox& at, TriggerBox& other, bool entered) {
@@ -103,13 +100,16 @@ void TriggerWorld::AfterUpdate() {
   std::erase_if(pairs_, [](const Pair& p) { return !p.A || !p.B; });
   // Registration order, so that the notices come in a fixed order.
   const std::vector<Ref<TriggerBox>> boxes = boxes_;
+  // Each box's bounds once, then every pair.
+  bounds_.resize(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->WorldBounds(bounds_[i].Min, bounds_[i].Max);
   std::vector<Pair> now;
   for (size_t i = 0; i < boxes.size(); ++i) {
     for (size_t j = i + 1; j < boxes.size(); ++j) {
       TriggerBox* a = boxes[i].Get();
       TriggerBox* b = boxes[j].Get();
-      if (!a || !b || &a->GetGameObject() == &b->GetGameObject()) continue;
-      if (overlaps(*a, *b)) now.push_back({a, b});
+      if (&a->GetGameObject() == &b->GetGameObject()) continue;
+      if (overlaps(bounds_[i], bounds_[j])) now.push_back({a, b});
     }
   }
   auto has = [](const std::vector<Pair>& list, const Pair& p) {

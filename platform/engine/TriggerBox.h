@@ -61,11 +61,16 @@ class TriggerWorld final : public AppSystem {
   };
   void add(TriggerBox& box);
   void remove(TriggerBox& box);
-  static bool overlaps(const TriggerBox& a, const TriggerBox& b);
+  struct Bounds {
+    Vector3 Min;
+    Vector3 Max;
+  };
+  static bool overlaps(const Bounds& a, const Bounds& b);
   static void notify(TriggerBox& at, TriggerBox& other, bool entered);
 
   std::vector<Ref<TriggerBox>> boxes_;
   std::vector<Pair> pairs_;
+  std::vector<Bounds> bounds_;  // scratch of AfterUpdate, one per box
 };
 
 }  // namespace engine
