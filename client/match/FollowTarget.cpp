@@ -7,7 +7,8 @@ namespace Krothals {
 void FollowTarget::Initialize(engine::GameObject* target, engine::Vector3 offset) {
   Target = target;
   Offset = offset;
-  StartRoutine(Follow(this));
+  StopRoutine(following);
+  following = StartRoutine(Follow(this));
 }
 
 engine::Routine FollowTarget::Follow(FollowTarget* self) {

@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
 #include "platform/engine/Vector3.h"
 
 namespace Krothals {
@@ -15,11 +16,13 @@ class FollowTarget : public engine::Behaviour {
   engine::Ref<engine::GameObject> Target;
   engine::Vector3 Offset;
 
-  // Stores both and starts following (placed at once).
+  // Stores both and starts following (placed at once), in place of any earlier follow.
   void Initialize(engine::GameObject* target, engine::Vector3 offset);
 
  private:
   static engine::Routine Follow(FollowTarget* self);
+
+  engine::RoutineHandle following;
 };
 
 }  // namespace Krothals

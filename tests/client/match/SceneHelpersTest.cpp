@@ -170,6 +170,15 @@ TEST_F(SceneHelpersTest, AFollowerRidesOnItsTargetAndEndsWithIt) {
   target->SetPosition({4, 0, 2});
   app.Step(0.25);
   ExpectNear(plain->Position(), {4, 3, 2});
+  // Given another target, it follows that one only.
+  engine::GameObject* second = app.CreateObject("Second");
+  second->SetPosition({-1, 0, 0});
+  follower->Initialize(second, {0, 1, 0});
+  target->SetPosition({6, 0, 2});
+  app.Step(0.25);
+  ExpectNear(plain->Position(), {-1, 1, 0});
+  follower->Initialize(target, {0, 3, 0});
+  engine::Destroy(second);
 
   // A pooled copy on the same target.
   app.Resources().AddTemplate("Prefabs/Effect/Test", [](engine::GameObject& root) { root.AddComponent<FollowTarget>(); });
