@@ -42,8 +42,9 @@ class TriggerBoxTest : public ::testing::Test {
     return taken;
   }
 
-  App app{enginetest::ManualConfig()};
+  // Before the App: boxes destroyed with it still tell the others that they leave.
   std::vector<std::string> journal;
+  App app{enginetest::ManualConfig()};
 };
 
 using Lines = std::vector<std::string>;
