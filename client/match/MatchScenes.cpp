@@ -1,6 +1,7 @@
 #include "MatchScenes.h"
 
 #include "AlertMessage.h"
+#include "EntityViewTemplates.h"
 #include "HudResources.h"
 #include "IngameController.h"
 #include "LocalGameStarter.h"
@@ -18,6 +19,8 @@ namespace Krothals {
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
+  AddEntityViewTemplates(app.Resources());
+  AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
 }
 
