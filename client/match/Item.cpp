@@ -64,6 +64,8 @@ void Item::OnDestroy() {
 }
 
 void Item::returnModel() {
+  // A view being destroyed takes its model with it.
+  if (GetGameObject().IsDestroyed()) return;
   if (InstanceManager* pool = InstanceManager::Instance()) pool->Return(itemObject);
   itemObject.Reset();
 }

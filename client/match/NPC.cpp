@@ -87,6 +87,8 @@ void NPC::OnDestroy() {
 }
 
 void NPC::returnModel() {
+  // A view being destroyed takes its model with it.
+  if (GetGameObject().IsDestroyed()) return;
   if (InstanceManager* pool = InstanceManager::Instance()) pool->Return(npcObject);
   npcObject.Reset();
   animator.Reset();

@@ -45,6 +45,8 @@ void Projectile::OnDestroy() {
 }
 
 void Projectile::returnModel() {
+  // A view being destroyed takes its model with it.
+  if (GetGameObject().IsDestroyed()) return;
   if (InstanceManager* pool = InstanceManager::Instance()) pool->Return(projectileObject);
   projectileObject.Reset();
   projectileClientData.Reset();
