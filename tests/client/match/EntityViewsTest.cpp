@@ -24,6 +24,8 @@
 #include "client/match/Player.h"
 #include "client/match/Projectile.h"
 #include "client/match/SubObject.h"
+#include "client/match/Train.h"
+#include "simulation/model/Train.h"
 #include "client/server/ClientStartup.h"
 #include "client/shell/Extensions.h"
 #include "platform/engine/Layers.h"
@@ -504,6 +506,59 @@ TEST_F(EntityViewsTest, AReusedItemViewShowsTheNewItemsModel) {
   ASSERT_EQ(reused, view);
   EXPECT_EQ(reused->ItemObject()->Name(), "HealKit(Clone)");
   EXPECT_EQ(reused->GetGameObject().GetComponentsInChildren<render::MeshRenderer>().size(), 1u);
+}
+
+TEST_F(EntityViewsTest, TrainCarsTheirCargoAndItsFlash) {
+  StartMatch();
+  const EntityRef car = Create("Resources/DB/Train|EntityPrototype");
+  Edit<Sim::Train>(car, [](auto& t) { t.TrainType = Sim::TrainType::Head; });
+  Steps(2);
+  Train* view = View<Train>(car);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Body(), nullptr);
+  EXPECT_EQ(view->Body()->Name(), "Head(Clone)");
+  EXPECT_EQ(view->Body()->Parent(), &view->GetGameObject());
+  if (!Frame().Has<Sim::Character>(car)) {
+    Frame().Add<Sim::Character>(car);
+    if (&Predicted() != &Frame()) Predicted().Add<Sim::Character>(car);
+  }
+  Sim::EventCharacterEvent create;
+  create.Target = car;
+  create.EventType = Sim::CharacterEventType::CreateContainer;
+  runner->Events().Deliver(create);
+  TrainContainer* container = view->Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->EntityView(), view->GetComponent<views::EntityView>());
+  ASSERT_NE(container->OverHeadUi(), nullptr);
+  // A hit on the car flashes its cargo.
+  Sim::EventCharacterDamaged hit;
+  hit.Target = car;
+  runner->Events().Deliver(hit);
+  EXPECT_FLOAT_EQ(container->Flashing(), Character::kFlashSeconds);
+  app.Step(0.01);
+  EXPECT_EQ(container->Materials()->LatestColors().at("_Flash"), (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  Sim::EventCharacterEvent destroy;
+  destroy.Target = car;
+  destroy.EventType = Sim::CharacterEventType::DestroyContainer;
+  runner->Events().Deliver(destroy);
+  EXPECT_EQ(view->Container(), nullptr);
+}
+
+TEST_F(EntityViewsTest, PetrificationStopsTheAnimatorsAndSwapsTheShader) {
+  StartMatch();
+  Character* view = View<Character>(local);
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view->Animators().empty());
+  render::Material* body = view->GetGameObject().FindInDescendants("body_geo")->GetComponent<render::Renderer>()->GetMaterial();
+  const auto own = body->GetShader();
+  ASSERT_TRUE(Sim::Characters::AddBuff(Frame(), local, Sim::CharacterBuffType::Petrification, local, simkit::NullableFP{}, FP{}));
+  Steps(1);
+  for (render::Animator* a : view->Animators()) EXPECT_EQ(a->Speed, 0.0f);
+  EXPECT_EQ(body->GetShader()->Name(), Character::kPetrificationShader);
+  Sim::Characters::RemoveBuff(Frame(), local, Sim::CharacterBuffType::Petrification);
+  Steps(1);
+  for (render::Animator* a : view->Animators()) EXPECT_EQ(a->Speed, 1.0f);
+  EXPECT_EQ(body->GetShader(), own);
 }
 
 // ---- The material store on its own.
