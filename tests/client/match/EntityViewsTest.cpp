@@ -561,6 +561,32 @@ TEST_F(EntityViewsTest, PetrificationStopsTheAnimatorsAndSwapsTheShader) {
   EXPECT_EQ(body->GetShader(), own);
 }
 
+TEST_F(EntityViewsTest, AReusedPlayerViewBuildsTheNewPlayersUnits) {
+  StartMatch();
+  const EntityRef gone = bots[0];
+  Player* view = View<Player>(gone);
+  ASSERT_NE(view, nullptr);
+  Frame().Destroy(gone);
+  if (&Predicted() != &Frame()) Predicted().Destroy(gone);
+  Steps(1);
+  const EntityRef next = Create("Resources/DB/Player|EntityPrototype");
+  Edit<Sim::Player>(next, [](auto& p) {
+    p.RobotType = Sim::RobotType::Sniper;
+    p.PilotType = Sim::PilotType::Medusa;
+    p.RobotSkin = 0;
+    p.PilotSkin = 0;
+  });
+  Steps(2);
+  Player* reused = View<Player>(next);
+  ASSERT_EQ(reused, view);
+  ASSERT_NE(reused->RobotModel(), nullptr);
+  EXPECT_EQ(reused->RobotModel()->Name(), "Sniper(Clone)");
+  EXPECT_EQ(reused->PilotModel()->Name(), "Medusa(Clone)");
+  EXPECT_EQ(reused->GetGameObject().GetComponentsInChildren<RobotClientData>(true).size(), 1u);
+  // The new player is not the local one: the followed entity stays.
+  EXPECT_EQ(controller->CurrentReference(), local);
+}
+
 // ---- The material store on its own.
 
 TEST(MaterialControllerTest, ColoursAlphasShadersAndRestore) {
