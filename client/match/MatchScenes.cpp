@@ -3,6 +3,7 @@
 #include "AlertMessage.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
+#include "IngameCamera.h"
 #include "IngameController.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
@@ -48,6 +49,11 @@ void BuildMatchScene(engine::Scene&) {
   engine::GameObject* controller = app.CreateObject("IngameController");
   controller->AddComponent<views::EntityViewUpdater>();
   controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
+
+  // The camera rig after the controller: it finds the controller when enabled, and follows the
+  // views after the controller has placed them for the frame (both in the late per-frame phase);
+  // it also sets the runner's prediction area.
+  IngameCamera::Build(*app.CreateObject("IngameCamera"));
 }
 
 }  // namespace Krothals
