@@ -83,6 +83,8 @@ void BM_MatchViewsFrame(benchmark::State& state) {
       if (auto* body = frame->TryGet<simkit::PhysicsBody2D>(e)) body->Velocity = simkit::FPVector2{simkit::FP::FromInt(1), {}};
     });
   }
+  // The match camera has its own bench.
+  if (engine::GameObject* camera = app.FindObject("IngameCamera")) camera->SetActive(false);
   for (int i = 0; i < 10; ++i) app.Step(1.0 / 60);
   Krothals::IngameController* controller = Krothals::IngameController::Instance();
   const int32_t views = controller && controller->EntityViewUpdater ? controller->EntityViewUpdater->ViewCount() : 0;

@@ -7,6 +7,7 @@
 #include "Character.h"
 #include "Door.h"
 #include "Item.h"
+#include "MaterialTextureSequencer.h"
 #include "NPC.h"
 #include "PilotClientData.h"
 #include "Player.h"
@@ -140,6 +141,9 @@ void BuildNPC(engine::GameObject& root, Sim::NPCType type, const std::string& na
 void BuildItem(engine::GameObject& root, const std::string& name) {
   AddRenderer<render::MeshRenderer>(Child(root, "item_geo"), name);
   Child(root, "glow_effect").AddComponent<render::ParticleSystem>();
+  engine::GameObject& shine = Child(root, "shine_geo");
+  auto* sequencer = shine.AddComponent<MaterialTextureSequencer>();
+  sequencer->Renderer = AddRenderer<render::MeshRenderer>(shine, name + "_Shine");
 }
 
 void BuildProjectile(engine::GameObject& root) {

@@ -2,6 +2,7 @@
 
 #include "Character.h"
 #include "IngameController.h"
+#include "MaterialTextureSequencer.h"
 #include "Player.h"
 #include "client/shell/Extensions.h"
 #include "client/shell/InstanceManager.h"
@@ -89,6 +90,8 @@ void Item::onInstantiated(views::EntityView& view) {
   // Effects draw on the default layer whatever the item's.
   for (render::ParticleSystem* particles : model->GetComponentsInChildren<render::ParticleSystem>(true))
     SceneObjectExtensions::SetLayerRecursively(particles->GetGameObject(), engine::Layers::Default);
+  for (MaterialTextureSequencer* sequencer : model->GetComponentsInChildren<MaterialTextureSequencer>(true))
+    SceneObjectExtensions::SetLayerRecursively(sequencer->GetGameObject(), engine::Layers::Default);
   for (render::Renderer* renderer : GetGameObject().GetComponentsInChildren<render::Renderer>(true)) {
     render::Material* material = renderer->GetMaterial();
     if (material && material->HasProperty("_Color")) materials.push_back(renderer->SharedMaterials[0]);

@@ -343,6 +343,8 @@ TEST_F(EntityViewsTest, ItemLooksPerTypeAndTheViewedPlayersPickability) {
     // Effects inside the model draw on the default layer.
     EXPECT_EQ(view->ItemObject()->Layer(), engine::Layers::Item);
     EXPECT_EQ(view->ItemObject()->Find("glow_effect")->Layer(), engine::Layers::Default);
+    EXPECT_EQ(view->ItemObject()->Find("shine_geo")->Layer(), engine::Layers::Default);
+    EXPECT_EQ(view->ItemObject()->Find("item_geo")->Layer(), engine::Layers::Item);
   }
   // One kit used: heal kits can be picked up again.
   Edit<Sim::Player>(local, [](auto& p) { p.HealKitCount = 1; });
@@ -505,7 +507,8 @@ TEST_F(EntityViewsTest, AReusedItemViewShowsTheNewItemsModel) {
   Item* reused = View<Item>(second);
   ASSERT_EQ(reused, view);
   EXPECT_EQ(reused->ItemObject()->Name(), "HealKit(Clone)");
-  EXPECT_EQ(reused->GetGameObject().GetComponentsInChildren<render::MeshRenderer>().size(), 1u);
+  // Only the heal kit's model is under the view: its body and its shine.
+  EXPECT_EQ(reused->GetGameObject().GetComponentsInChildren<render::MeshRenderer>().size(), 2u);
 }
 
 TEST_F(EntityViewsTest, TrainCarsTheirCargoAndItsFlash) {
