@@ -1,6 +1,7 @@
 #include "MatchScenes.h"
 
 #include "AlertMessage.h"
+#include "EntityViewTemplates.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
@@ -19,6 +20,8 @@ namespace Krothals {
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
+  AddEntityViewTemplates(app.Resources());
+  AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
 }
 
