@@ -206,6 +206,8 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   struct Left {
     int64_t MinX;
     int64_t MaxX;
+    int64_t MinY;
+    int64_t MaxY;
     int32_t Index;
     int32_t Mask;  // the entry's contact layers (0: it asks for none)
   };
@@ -222,7 +224,8 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
       if (index < 0 || static_cast<size_t>(index) >= entryOf->size() || (*entryOf)[static_cast<size_t>(index)] == 0) return;
       const auto i = static_cast<size_t>((*entryOf)[static_cast<size_t>(index)] - 1);
       (*entryOf)[static_cast<size_t>(index)] = 0;
-      byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i), (*masks)[i]});
+      const Bounds2D& b = entries[i].Bounds;
+      byLeft->push_back({b.MinX, b.MaxX, b.MinY, b.MaxY, static_cast<int32_t>(i), (*masks)[i]});
     };
     for (int32_t index : sweepOrder) take(index);
     for (const ColliderEntry& e : entries) take(e.Entity.Index);
@@ -239,15 +242,20 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   if (moves > budget) std::sort(byLeft->begin(), byLeft->end(), before);
   sweepOrder.clear();
   for (const Left& l : *byLeft) sweepOrder.push_back(entries[static_cast<size_t>(l.Index)].Entity.Index);
-  for (size_t k = 0; k < byLeft->size(); ++k) {
-    const auto p = static_cast<size_t>((*byLeft)[k].Index);
-    const int64_t right = (*byLeft)[k].MaxX;
-    const int32_t pMask = (*byLeft)[k].Mask;
-    for (size_t m = k + 1; m < byLeft->size(); ++m) {
-      if ((*byLeft)[m].MinX > right) break;
+  // The sweep reads its own copy of the keys (the pair list it grows cannot alias them), and the
+  // y test on those keys comes before any entry is touched: a pair that fails it would fail the
+  // bounds test below.
+  const Left* const sweep = byLeft->data();
+  const size_t sweepCount = byLeft->size();
+  for (size_t k = 0; k < sweepCount; ++k) {
+    const Left& left = sweep[k];
+    const auto p = static_cast<size_t>(left.Index);
+    for (size_t m = k + 1; m < sweepCount; ++m) {
+      const Left& other = sweep[m];
+      if (other.MinX > left.MaxX) break;
       // Whichever side the pair is tested from, a mask of 0 skips it.
-      if ((pMask | (*byLeft)[m].Mask) == 0) continue;
-      const auto q = static_cast<size_t>((*byLeft)[m].Index);
+      if ((left.Mask | other.Mask) == 0 || other.MinY > left.MaxY || left.MinY > other.MaxY) continue;
+      const auto q = static_cast<size_t>(other.Index);
       size_t i = std::min(p, q), j = std::max(p, q);
       if (entries[i].Callbacks == 0) std::swap(i, j);
       const int32_t mask = (*masks)[i];
