@@ -1,7 +1,9 @@
 #include "MatchScenes.h"
 
 #include "AlertMessage.h"
+#include "EntityViewTemplates.h"
 #include "HudResources.h"
+#include "IngameCamera.h"
 #include "IngameController.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
@@ -18,6 +20,8 @@ namespace Krothals {
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
+  AddEntityViewTemplates(app.Resources());
+  AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
 }
 
@@ -45,6 +49,11 @@ void BuildMatchScene(engine::Scene&) {
   engine::GameObject* controller = app.CreateObject("IngameController");
   controller->AddComponent<views::EntityViewUpdater>();
   controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
+
+  // The camera rig after the controller: it finds the controller when enabled, and follows the
+  // views after the controller has placed them for the frame (both in the late per-frame phase);
+  // it also sets the runner's prediction area.
+  IngameCamera::Build(*app.CreateObject("IngameCamera"));
 }
 
 }  // namespace Krothals

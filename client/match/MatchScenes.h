@@ -14,7 +14,8 @@ void SetUpMatch(engine::App& app);
 void RegisterMatchScenes(engine::SceneManager& scenes);
 
 // What every match scene holds: the offline starter (LocalGameStarter), the HUD's canvas with the
-// 3D-UI root, the banner and the minimap, and the match controller with the view updater.
+// 3D-UI root, the banner and the minimap, the match controller with the view updater, and the
+// match camera (IngameCamera) with the main camera and the listener target.
 void BuildMatchScene(engine::Scene& scene);
 
 }  // namespace Krothals

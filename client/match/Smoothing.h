@@ -4,6 +4,7 @@
 // the caller's state between steps.
 #include <limits>
 
+#include "platform/engine/Vector3.h"
 #include "platform/ui/Vector2.h"
 
 namespace Krothals::Smoothing {
@@ -14,5 +15,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float maxSpeed = kNoSpeedLimit);
 ui::Vector2 SmoothDamp(ui::Vector2 current, ui::Vector2 target, ui::Vector2& velocity, float smoothTime, float deltaTime,
                        float maxSpeed = kNoSpeedLimit);
+engine::Vector3 SmoothDamp(engine::Vector3 current, engine::Vector3 target, engine::Vector3& velocity, float smoothTime,
+                           float deltaTime, float maxSpeed = kNoSpeedLimit);
 
 }  // namespace Krothals::Smoothing

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/engine/App.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
 
@@ -50,6 +51,15 @@ engine::GameObject* FindByNameRecursively(const engine::GameObject* object, std:
 void SetLayerRecursively(engine::GameObject& object, int32_t layer) {
   object.SetLayer(layer);
   for (int32_t i = 0; i < object.ChildCount(); ++i) SetLayerRecursively(*object.Child(i), layer);
+}
+
+void SetLayerRecursively(engine::GameObject& object, std::string_view layerName) {
+  const int32_t layer = engine::Layers::NameToLayer(layerName);
+  if (layer < 0) {
+    engine::Log::Error("Unknown layer: " + std::string(layerName));
+    return;
+  }
+  SetLayerRecursively(object, layer);
 }
 
 }  // namespace SceneObjectExtensions

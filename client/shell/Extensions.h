@@ -74,6 +74,8 @@ namespace SceneObjectExtensions {
 engine::GameObject* FindByNameRecursively(const engine::GameObject* object, std::optional<std::string_view> name);
 // Sets the layer on the object and every descendant.
 void SetLayerRecursively(engine::GameObject& object, int32_t layer);
+// The same by layer name (engine/Layers.h); an unknown name is logged and changes nothing.
+void SetLayerRecursively(engine::GameObject& object, std::string_view layerName);
 
 template <class T>
 T* GetOrAddComponent(engine::GameObject& object) {

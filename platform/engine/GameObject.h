@@ -40,6 +40,9 @@ class GameObject final : public Object {
   void SetLayer(int32_t layer) { layer_ = layer; }
 
   bool ActiveSelf() const { return activeSelf_; }
+  // Set from the moment the object (or an ancestor) is destroyed; its OnDisable and OnDestroy
+  // calls already see it.
+  bool IsDestroyed() const { return destroyed_; }
   bool ActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 

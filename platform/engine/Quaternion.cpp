@@ -31,6 +31,39 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
   return AngleAxis(y, Vector3::Up()) * AngleAxis(x, Vector3::Right()) * AngleAxis(z, Vector3::Forward());
 }
 
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+  auto length = [](Vector3 v) { return std::sqrt(static_cast<double>(Vector3::Dot(v, v))); };
+  const double fl = length(forward);
+  if (!(fl > 1e-12)) return Identity();
+  const Vector3 z = forward * static_cast<float>(1.0 / fl);
+  Vector3 x = Vector3::Cross(up, z);
+  if (!(length(x) > 1e-6)) {
+    // Up along the forward: any square axis serves; the world's forward, else its right.
+    x = Vector3::Cross(Vector3::Up(), z);
+    if (!(length(x) > 1e-6)) x = Vector3::Cross(Vector3::Forward(), z);
+  }
+  x = x * static_cast<float>(1.0 / length(x));
+  const Vector3 y = Vector3::Cross(z, x);
+  // The matrix with columns x, y, z, as a quaternion (the largest of w, x, y, z first).
+  const double m00 = x.X, m10 = x.Y, m20 = x.Z, m01 = y.X, m11 = y.Y, m21 = y.Z, m02 = z.X, m12 = z.Y, m22 = z.Z;
+  const double trace = m00 + m11 + m22;
+  double qw, qx, qy, qz;
+  if (trace > 0) {
+    const double s = std::sqrt(trace + 1.0) * 2;
+    qw = s / 4, qx = (m21 - m12) / s, qy = (m02 - m20) / s, qz = (m10 - m01) / s;
+  } else if (m00 > m11 && m00 > m22) {
+    const double s = std::sqrt(1.0 + m00 - m11 - m22) * 2;
+    qw = (m21 - m12) / s, qx = s / 4, qy = (m01 + m10) / s, qz = (m02 + m20) / s;
+  } else if (m11 > m22) {
+    const double s = std::sqrt(1.0 + m11 - m00 - m22) * 2;
+    qw = (m02 - m20) / s, qx = (m01 + m10) / s, qy = s / 4, qz = (m12 + m21) / s;
+  } else {
+    const double s = std::sqrt(1.0 + m22 - m00 - m11) * 2;
+    qw = (m10 - m01) / s, qx = (m02 + m20) / s, qy = (m12 + m21) / s, qz = s / 4;
+  }
+  return {static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz), static_cast<float>(qw)};
+}
+
 Vector3 Quaternion::EulerAngles() const {
   // Matrix entries of R = Ry * Rx * Rz: m12 = -sin x, m02 / m22 give y, m10 / m11 give z.
   const double x = X, y = Y, z = Z, w = W;

@@ -15,6 +15,10 @@ struct Quaternion {
   static Quaternion AngleAxis(float degrees, Vector3 axis);
   static Quaternion Euler(float x, float y, float z);
   static Quaternion Euler(Vector3 degrees) { return Euler(degrees.X, degrees.Y, degrees.Z); }
+  // The rotation that turns the forward axis (+Z) onto `forward` and the up axis (+Y) as near
+  // `up` as it can be while square to it. Identity for a zero forward; with an up along the
+  // forward, the up is taken from the forward's plane.
+  static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
 
   Vector3 EulerAngles() const;
   // The reverse rotation (the conjugate: rotations are kept at unit length).

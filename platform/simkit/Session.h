@@ -139,6 +139,10 @@ class Session {
   // The area the client shows; predicted ticks cull cullable entities outside it.
   void SetPredictionArea(FPVector2 center, FP radius);
   void ClearPredictionArea();
+  // The area as last set; its centre and radius keep their last values once cleared.
+  bool PredictionAreaSet() const { return areaSet_; }
+  FPVector2 PredictionAreaCenter() const { return areaCenter_; }
+  FP PredictionAreaRadius() const { return areaRadius_; }
   // Sync test: checks the ticks since the last check. Replay recording: adds the final checksum.
   void Finish();
 

@@ -154,6 +154,26 @@ TEST_F(GameObjectTest, EulerAnglesRoundTrip) {
   ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::Forward(), {0, -1, 0});
 }
 
+TEST_F(GameObjectTest, LookRotationTurnsForwardOntoTheDirectionWithUpAsNearAsItCan) {
+  const Vector3 forwards[] = {{1, 0, 0}, {0, -1, 1}, {-3, 2, -5}, {0, 0, -1}};
+  for (const Vector3& f : forwards) {
+    const Quaternion q = Quaternion::LookRotation(f, Vector3::Up());
+    const float length = std::sqrt(Vector3::Dot(f, f));
+    ExpectNear(q * Vector3::Forward(), f * (1 / length));
+    const Vector3 up = q * Vector3::Up();
+    EXPECT_NEAR(Vector3::Dot(up, q * Vector3::Forward()), 0, 1e-5f);
+    EXPECT_GT(up.Y, 0);  // up stays on the upper side
+  }
+  // Any rotation is given back from its own forward and up.
+  const Quaternion turn = Quaternion::Euler(30, 200, 10);
+  const Quaternion again = Quaternion::LookRotation(turn * Vector3::Forward(), turn * Vector3::Up());
+  const Vector3 p{0.3f, -0.7f, 1.1f};
+  ExpectNear(again * p, turn * p);
+  // Degenerate cases: no forward, and an up along the forward.
+  EXPECT_EQ(Quaternion::LookRotation(Vector3::Zero()), Quaternion::Identity());
+  ExpectNear(Quaternion::LookRotation({0, 2, 0}, Vector3::Up()) * Vector3::Forward(), {0, 1, 0});
+}
+
 TEST_F(GameObjectTest, ParentingRefusesCycles) {
   LogCapture log;
   GameObject* root = app.CreateObject("Root");
