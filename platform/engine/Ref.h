@@ -3,6 +3,7 @@
 // effect, and never keeps the object alive. Copy it freely; keep it in fields and statics, even
 // past the App that owned the object.
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "Object.h"
@@ -42,6 +43,8 @@ class Ref {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
+  // Holders of the object's liveness record: the object until it is freed, and each Ref to it.
+  int32_t LifeCount() const { return life_ ? life_->Count : 0; }
 
   // The same object as a U, or none when it is gone or is not a U.
   template <class U>

@@ -64,12 +64,48 @@ struct WaitRealSeconds {
   explicit WaitRealSeconds(double seconds) : Seconds(seconds) {}
   double Seconds;
 };
+
+// g++ up to 12 destroys a class temporary that is built by aggregate initialization (a lambda's
+// closure is one) twice when it is part of a co_await or co_yield expression: its members'
+// destructors run once for the temporary and once more for a second frame slot it copies the
+// temporary into. A lambda that captures a Ref, a shared_ptr or a string by value and is written
+// inside the co_await therefore releases its captures twice. The conditions of WaitUntil and
+// WaitWhile are where this happens in practice, so there a temporary callable whose state has a
+// destructor does not compile with such a compiler; name the condition before the co_await:
+//
+//   std::function<bool()> ready = [ref] { return ref && ref->IsReady(); };
+//   co_await engine::WaitUntil(std::move(ready));
+//
+// Captures by reference, `this` and plain pointers have no destructor and are fine inline.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ <= 12
+inline constexpr bool kAwaitDestroysAggregateTemporariesTwice = true;
+#else
+inline constexpr bool kAwaitDestroysAggregateTemporariesTwice = false;
+#endif
+
+namespace detail {
+// A callable given to a wait as a temporary (not a std::function) whose state needs destroying.
+template <class F>
+concept TemporaryConditionWithState =
+    kAwaitDestroysAggregateTemporariesTwice && !std::is_lvalue_reference_v<F> &&
+    !std::is_same_v<std::remove_cvref_t<F>, std::function<bool()>> &&
+    !std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace detail
+
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> condition) : Condition(std::move(condition)) {}
+  // See kAwaitDestroysAggregateTemporariesTwice: name the condition before the co_await.
+  template <class F>
+    requires detail::TemporaryConditionWithState<F>
+  explicit WaitUntil(F&& condition) = delete;
   std::function<bool()> Condition;
 };
 struct WaitWhile {
   explicit WaitWhile(std::function<bool()> condition) : Condition(std::move(condition)) {}
+  // See kAwaitDestroysAggregateTemporariesTwice: name the condition before the co_await.
+  template <class F>
+    requires detail::TemporaryConditionWithState<F>
+  explicit WaitWhile(F&& condition) = delete;
   std::function<bool()> Condition;
 };
 

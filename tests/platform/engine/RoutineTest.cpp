@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "platform/engine/App.h"
@@ -445,3 +448,56 @@ TEST_F(RoutineTest, LoopingRoutinesRunUntilTheirHostGoes) {
 }
 
 }  // namespace
+
+// A wait whose condition holds a Ref: the condition's copy counts once while it is kept, and every
+// count is given back once. Built inline in the co_await where the compiler handles that (see
+// kAwaitDestroysAggregateTemporariesTwice), and named first everywhere.
+template <bool Inline, class T>
+Routine WaitOnRef(Journal& j, Ref<T> ref, int& asked) {
+  if constexpr (Inline) {
+    co_await WaitUntil([ref, &asked] { return ref && ++asked >= 2; });
+  } else {
+    std::function<bool()> ready = [ref, &asked] { return ref && ++asked >= 2; };
+    co_await WaitUntil(std::move(ready));
+  }
+  j.Add("resumed " + std::to_string(ref.LifeCount()));
+  co_await WaitNextFrame();
+  j.Add("next " + std::to_string(ref.LifeCount()));
+}
+
+TEST_F(RoutineTest, ConditionHoldingARefCountsItOnce) {
+  struct Case {
+    const char* Name;
+    Routine (*Body)(Journal&, Ref<GameObject>, int&);
+  };
+  std::vector<Case> cases{{"named first", &WaitOnRef<false, GameObject>}};
+  if constexpr (!kAwaitDestroysAggregateTemporariesTwice) cases.push_back({"inline", &WaitOnRef<true, GameObject>});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    GameObject* target = app.CreateObject("Target");
+    Ref<GameObject> kept(target);
+    int asked = 0;
+    // The object, `kept`, the routine's parameter and the condition's capture.
+    RoutineHandle r = host->StartRoutine(c.Body(journal, kept, asked));
+    EXPECT_EQ(kept.LifeCount(), 4);
+    EXPECT_EQ(Frame(), "resumed 4");  // the condition lives until the next wait replaces it
+    EXPECT_EQ(Frame(), "next 3");
+    EXPECT_FALSE(r.IsRunning());
+    EXPECT_EQ(kept.LifeCount(), 2);
+    Destroy(target);
+    app.Step(kFrame);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(kept.LifeCount(), 1);
+  }
+}
+
+// Where the compiler would destroy a temporary condition's captures twice, one with a destructor
+// does not compile; a named one, a std::function and captures without state always do.
+using RefCondition = decltype([r = Ref<GameObject>()] { return static_cast<bool>(r); });
+using PlainCondition = decltype([p = static_cast<int*>(nullptr)] { return p != nullptr; });
+static_assert(std::is_constructible_v<WaitUntil, RefCondition> != kAwaitDestroysAggregateTemporariesTwice);
+static_assert(std::is_constructible_v<WaitWhile, RefCondition> != kAwaitDestroysAggregateTemporariesTwice);
+static_assert(std::is_constructible_v<WaitUntil, RefCondition&>);
+static_assert(std::is_constructible_v<WaitWhile, const RefCondition&>);
+static_assert(std::is_constructible_v<WaitUntil, std::function<bool()>>);
+static_assert(std::is_constructible_v<WaitUntil, PlainCondition>);
