@@ -3,13 +3,16 @@
 #include <fmt/core.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <thread>
 
 #include "client/match/MatchConnection.h"
 #include "client/match/MatchContent.h"
 #include "client/match/MatchScenes.h"
+#include "client/match/FixedPoint.h"
 #include "client/match/MatchSetup.h"
+#include "client/match/RoomPropertyExtensions.h"
 #include "client/match/RoomProtocol.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/TableResources.h"
@@ -29,6 +32,7 @@ namespace {
 
 using Krothals::MatchConnection;
 namespace Protocol = Krothals::RoomProtocol;
+using Krothals::RoomPropertyExtensions::TryGetCustomProperties;
 
 constexpr double kFrameSeconds = 1.0 / 60;
 // After the match is over here, the others may still need this peer's last inputs.
@@ -36,6 +40,21 @@ constexpr int kLingerFrames = 120;
 // The countdown (31 s at most), 20 minutes of match and the slack of a slow start.
 constexpr double kWallCapSeconds = 31 + 20 * 60 + 120;
 constexpr const char* kMapPath = "Resources/DB/Map1";
+
+// Where the local marker comes to rest: the start point the master sent ("PositionX",
+// "PositionY"), else the spawn of its "PositionIndex"; none before the player holds a spawn.
+std::optional<std::pair<float, float>> RestingMarker(const rooms::Player* local, const Sim::SpawnPositionSpec& spawns) {
+  int32_t index = 0;
+  if (local == nullptr || !TryGetCustomProperties<int32_t>(local, Protocol::PositionIndex, index))
+    return std::nullopt;
+  float x = 0, y = 0;
+  if (TryGetCustomProperties<float>(local, Protocol::PositionX, x) &&
+      TryGetCustomProperties<float>(local, Protocol::PositionY, y) && std::isfinite(x) && std::isfinite(y))
+    return std::pair{x, y};
+  if (index < 0 || static_cast<size_t>(index) >= spawns.PlayerPositions.size()) return std::nullopt;
+  const simkit::FPVector2& at = spawns.PlayerPositions[static_cast<size_t>(index)];
+  return std::pair{Krothals::FixedPoint::ToFloat(at.X), Krothals::FixedPoint::ToFloat(at.Y)};
+}
 
 }  // namespace
 
@@ -117,6 +136,8 @@ Result Run(const Options& options, const std::function<void(const std::string&)>
   std::optional<bool> joined;
   MatchConnection::Instance()->Join([&](bool ok) { joined = ok; });
   std::map<int32_t, int32_t> spawnsSent;  // the master's spawn assignments on their way
+  std::optional<std::pair<float, float>> marker;  // the local marker's map position, once placed
+  bool markerHandedOver = false;
   using Clock = std::chrono::steady_clock;
   const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
   const auto start = Clock::now();
@@ -144,6 +165,24 @@ Result Run(const Options& options, const std::function<void(const std::string&)>
       connection->Core()->AssignSpawns(spawnsSent, *spawns);
     else
       spawnsSent.clear();
+    // The local marker, as the match screen keeps it while the map is live: once the player holds
+    // a spawn, its position goes out every frame; here it rests at the spawn.
+    if (client != nullptr && room != nullptr && !joined) {
+      if (!marker) marker = RestingMarker(client->LocalPlayer(), *spawns);
+      if (marker)
+        client->SetPlayerProperties(client->LocalActorNumber(), {{Protocol::PositionX, marker->first},
+                                                                 {Protocol::PositionY, marker->second}});
+    }
+    // The room started: as the match screen does, the local copy is cleared and the position goes
+    // once more, so that its echo is what the match reads as the start point.
+    if (joined && *joined && !markerHandedOver) {
+      markerHandedOver = true;
+      if (client != nullptr && marker) {
+        client->ForgetLocalPlayerProperties();
+        client->SetPlayerProperties(client->LocalActorNumber(), {{Protocol::PositionX, marker->first},
+                                                                 {Protocol::PositionY, marker->second}});
+      }
+    }
     if (joined && !*joined) {
       const auto* core = connection->Core();
       r.Error = "the join failed" + (core && !core->FailReason().empty() ? ": " + core->FailReason() : std::string());

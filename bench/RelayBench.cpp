@@ -13,6 +13,8 @@
 //   latency_p99_us      the same, 99th percentile
 //   all_p50_us, all_p99_us   every message, the bulk threads' delays included
 //   delivered_pct       share of the messages sent that arrived
+//   cpu_us_per_forwarded  the relay thread's CPU time per message it forwarded (steadier than
+//                       the latency on a shared machine: it does not count time spent waiting)
 //
 // --benchmark_min_time below 1 (the CI smoke run) shortens the run to 10 rooms for 1 s.
 #include <benchmark/benchmark.h>
@@ -239,6 +241,7 @@ void BM_RelayFullRooms(benchmark::State& state) {
     state.counters["forwarded_per_s"] = static_cast<double>(forwarded) / gSeconds;
     state.counters["datagrams_in_per_s"] = static_cast<double>(datagramsIn) / gSeconds;
     state.counters["datagrams_out_per_s"] = static_cast<double>(datagramsOut) / gSeconds;
+    state.counters["cpu_us_per_forwarded"] = forwarded == 0 ? 0.0 : 1e6 * relayCpu / static_cast<double>(forwarded);
     state.counters["delivered_pct"] = sent == 0 ? 0.0 : 100.0 * static_cast<double>(all.Count) / static_cast<double>(sent);
     state.counters["latency_p50_us"] = probes.PercentileUs(0.5);
     state.counters["latency_p99_us"] = probes.PercentileUs(0.99);

@@ -56,7 +56,11 @@ for i in "${!dirs[@]}"; do
     echo "determinism: $dir is configured with $compiler_id, $build_type; the ${names[$i]} build needs ${want_compiler[$i]}, ${want_type[$i]}" >&2
     exit 1
   fi
-  cmake --build "$dir" --target krothals-match >/dev/null
+  if ! log=$(cmake --build "$dir" --target krothals-match 2>&1); then
+    tail -n 40 <<<"$log"
+    echo "determinism: the ${names[$i]} build of krothals-match failed in $dir" >&2
+    exit 1
+  fi
   echo "determinism: built ${names[$i]} in $dir ($((SECONDS - start)) s)"
 done
 

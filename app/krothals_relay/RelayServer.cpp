@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace relay {
@@ -43,6 +44,59 @@ double SteadySeconds() {
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
 
+// The peers whose datagrams announced a packet over the host's limit, for the Poll running on
+// this thread (ENet's intercept has no user data of its own).
+thread_local std::vector<PeerId>* tOversized = nullptr;
+
+// ENet drops a fragment of a packet over its limit without a word, and the sender repeats it
+// until the connection times out. Every datagram's fragment totals are read here first, with
+// ENet's own header layout, so that such a sender is closed at once. Always 0: ENet goes on to
+// handle the datagram as it would.
+int FindOversized(ENetHost* host, ENetEvent*) {
+  if (tOversized == nullptr || host->receivedDataLength < 2) return 0;
+  const enet_uint8* data = host->receivedData;
+  const enet_uint8* end = data + host->receivedDataLength;
+  enet_uint16 peerId = 0;
+  std::memcpy(&peerId, data, sizeof peerId);
+  peerId = ENET_NET_TO_HOST_16(peerId);
+  const unsigned flags = peerId & ENET_PROTOCOL_HEADER_FLAG_MASK;
+  const unsigned session = (peerId & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+  peerId &= ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 || peerId >= host->peerCount) return 0;
+  ENetPeer* peer = &host->peers[peerId];
+  if (peer->data == nullptr || peer->address.host != host->receivedAddress.host ||
+      peer->address.port != host->receivedAddress.port || session != peer->incomingSessionID)
+    return 0;
+  const enet_uint8* at = data + ((flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
+                                                                                  : sizeof(enet_uint16));
+  while (at + sizeof(ENetProtocolCommandHeader) <= end) {
+    ENetProtocol command;
+    const enet_uint8 number = at[0] & ENET_PROTOCOL_COMMAND_MASK;
+    const size_t size = number < ENET_PROTOCOL_COMMAND_COUNT ? enet_protocol_command_size(number) : 0;
+    if (size == 0 || static_cast<size_t>(end - at) < size) return 0;
+    std::memcpy(&command, at, size);
+    at += size;
+    size_t dataLength = 0;
+    switch (number) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: dataLength = ENET_NET_TO_HOST_16(command.sendReliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: dataLength = ENET_NET_TO_HOST_16(command.sendUnreliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: dataLength = ENET_NET_TO_HOST_16(command.sendUnsequenced.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        if (ENET_NET_TO_HOST_32(command.sendFragment.totalLength) > host->maximumPacketSize) {
+          tOversized->push_back(IdOf(peer));
+          return 0;
+        }
+        dataLength = ENET_NET_TO_HOST_16(command.sendFragment.dataLength);
+        break;
+      default: break;
+    }
+    if (static_cast<size_t>(end - at) < dataLength) return 0;
+    at += dataLength;
+  }
+  return 0;
+}
+
 }  // namespace
 
 RelayServer::RelayServer(RelayConfig config, RateLimits rates)
@@ -77,6 +131,7 @@ bool RelayServer::Open(std::string& error) {
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
   host_->maximumPacketSize = wire::MaxMessageBytes;
   host_->maximumWaitingData = MaxWaitingData;
+  host_->intercept = FindOversized;
   ENetAddress bound{};
   enet_socket_get_address(host_->socket, &bound);
   port_ = bound.port;
@@ -85,12 +140,19 @@ bool RelayServer::Open(std::string& error) {
 }
 
 RelayServer::PeerState* RelayServer::find(PeerId id) {
-  auto it = peers_.find(id);
-  return it == peers_.end() ? nullptr : it->second.get();
+  auto it = peerIndex_.find(id);
+  return it == peerIndex_.end() ? nullptr : it->second;
 }
 
 void RelayServer::Poll(uint32_t timeoutMs) {
   if (host_ == nullptr) return;
+  // ENet bundles what is queued for a peer into as few datagrams as fit, at each flush. So
+  // everything that has arrived is handled before anything goes out: enet_host_service reads the
+  // socket (it flushes first, when nothing is queued yet), enet_host_check_events hands out the
+  // rest of what it read, and one flush at the end sends each peer all its forwarded messages
+  // of this round together.
+  oversized_.clear();
+  tOversized = &oversized_;
   ENetEvent event;
   int got = enet_host_service(host_, &event, timeoutMs);
   while (got > 0) {
@@ -106,6 +168,9 @@ void RelayServer::Poll(uint32_t timeoutMs) {
     }
     got = enet_host_check_events(host_, &event);
   }
+  tOversized = nullptr;
+  for (PeerId id : oversized_)
+    if (PeerState* p = find(id); p != nullptr) closePeer(*p, "message over the size limit");
   checkTimers();
   enet_host_flush(host_);
 }
@@ -123,6 +188,7 @@ void RelayServer::connected(ENetPeer* peer) {
   enet_peer_timeout(peer, 0, 5000, 15000);
   // Forwarded unreliable messages are never dropped by ENet's throttle (see NetClient).
   enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+  peerIndex_[p->Id] = p;
   peers_[p->Id] = std::move(owned);
 }
 
@@ -130,6 +196,7 @@ void RelayServer::gone(ENetPeer* peer) {
   PeerState* p = find(IdOf(peer));
   if (p == nullptr) return;
   rules_.Leave(p->Id);
+  peerIndex_.erase(p->Id);
   peers_.erase(p->Id);
   peer->data = nullptr;
 }
@@ -274,8 +341,12 @@ void RelayServer::Reliable(std::span<const PeerId> to, const rooms::RoomReport& 
 void RelayServer::Unreliable(PeerId to, uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes) {
   PeerState* p = find(to);
   if (p == nullptr || p->Closing) return;
-  wire::EncodeUnreliableFrom(roomId, senderActor, bytes, scratch_);
-  sendTo(*p, scratch_, wire::UnreliableChannel);
+  // Encoded straight into the packet: no copy on the way.
+  ENetPacket* packet = enet_packet_create(nullptr, wire::UnreliableFromHeaderBytes + bytes.size(),
+                                          ENET_PACKET_FLAG_UNSEQUENCED | ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+  if (packet == nullptr) return;
+  wire::EncodeUnreliableFrom(roomId, senderActor, bytes, std::span<uint8_t>(packet->data, packet->dataLength));
+  if (enet_peer_send(p->Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
   ++stats_.Forwarded;
 }
 
@@ -315,6 +386,7 @@ void RelayServer::Shutdown() {
   }
   for (auto& [id, p] : peers_) enet_peer_reset(p->Peer);
   peers_.clear();
+  peerIndex_.clear();
   enet_host_flush(host_);
 }
 

@@ -5,7 +5,8 @@
 //
 // Peer checks: the first message must be the Hello with the relay's token, within the token
 // window (compared in constant time; no token configured: every token is taken, insecure). A
-// message over the request limit, one that does not decode, a request against the strict room
+// message over the request limit (also one that ENet itself refuses as over its packet limit,
+// seen in the datagram's fragment totals), one that does not decode, a request against the strict room
 // rules, or more messages or bytes than the rate limits allow closes that peer only: it leaves
 // its room, the others hear it leave, everything else goes on. A peer silent for the peer
 // time-out is dropped the same way.
@@ -16,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rooms/RelayWire.h"
 #include "platform/rooms/RoomRules.h"
@@ -111,9 +114,11 @@ class RelayServer final : private rooms::RoomSink {
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   rooms::PeerId nextPeer_ = 1;
-  std::map<rooms::PeerId, std::unique_ptr<PeerState>> peers_;
+  std::map<rooms::PeerId, std::unique_ptr<PeerState>> peers_;  // in the order they came
+  std::unordered_map<rooms::PeerId, PeerState*> peerIndex_;      // the same, for each message's look-up
   std::map<uint64_t, double> roomOpenedAt_;
   std::vector<uint8_t> scratch_;
+  std::vector<rooms::PeerId> oversized_;  // announced a packet over ENet's limit this round
   Stats stats_;
   double lastStatus_ = 0;
   double lastTimerCheck_ = -1e9;

@@ -49,7 +49,10 @@ struct DateTime {
   // The time from `other` to this instant.
   Duration operator-(const DateTime& other) const { return time - other.time; }
 
-  auto operator<=>(const DateTime&) const = default;
+  // Spelled out: libc++ 14's time_point has no operator<=> for a defaulted one to use.
+  std::strong_ordering operator<=>(const DateTime& other) const {
+    return time.time_since_epoch().count() <=> other.time.time_since_epoch().count();
+  }
   bool operator==(const DateTime&) const = default;
 
  private:

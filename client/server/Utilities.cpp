@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include "client/server/LanguageManager.h"
 #include "client/server/TableManager.h"
@@ -32,11 +35,16 @@ const ItemTable* FindItem(int32_t itemId) {
   return TableManager::Instance().ItemTable.Find([&](const ItemTable& row) { return row.Id == itemId; });
 }
 
-// A number as the placeholders write it, read with '.' whatever the locale.
+// A number as the placeholders write it, read with '.' whatever the locale: through a stream in
+// the classic locale rather than std::from_chars, which libc++ 14 lacks for floats. As from_chars
+// would, it refuses a leading sign of '+', white space and anything left over.
 std::optional<float> ParseFloat(const std::string& s) {
+  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front()))) return std::nullopt;
+  std::istringstream in(s);
+  in.imbue(std::locale::classic());
   float v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  in >> v;
+  if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
   return v;
 }
 

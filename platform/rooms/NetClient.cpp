@@ -185,8 +185,8 @@ void NetClient::Service() {
       case ENET_EVENT_TYPE_DISCONNECT: a.What = Arrival::Lost; break;
       case ENET_EVENT_TYPE_RECEIVE:
         a.Channel = event.channelID;
-        a.Bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
-        enet_packet_destroy(event.packet);
+        a.Held = event.packet;  // kept, not copied, until it is reported
+        a.Bytes = std::span<const uint8_t>(event.packet->data, event.packet->dataLength);
         break;
       default: continue;
     }
@@ -196,8 +196,8 @@ void NetClient::Service() {
   }
   const uint64_t connection = connection_;
   for (Arrival& a : arrivals) {
-    if (connection_ != connection) break;  // a listener disconnected: the rest is dropped
-    arrived(a);
+    if (connection_ == connection) arrived(a);  // once a listener disconnected, the rest is dropped
+    if (a.Held != nullptr) enet_packet_destroy(a.Held);
   }
   if (connection_ != connection || host_ == nullptr) return;
 

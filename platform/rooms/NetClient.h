@@ -19,6 +19,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetPacket;
 
 namespace rooms {
 
@@ -63,7 +64,8 @@ class NetClient final : public Client {
   struct Arrival {
     enum Kind { Connected, Packet, Lost } What = Packet;
     uint8_t Channel = 0;
-    std::vector<uint8_t> Bytes;
+    _ENetPacket* Held = nullptr;  // the received packet, owned until reported
+    std::span<const uint8_t> Bytes;
   };
 
   bool send(const wire::Request& request);

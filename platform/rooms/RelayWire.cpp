@@ -323,11 +323,18 @@ void EncodeUnreliable(int32_t targetActor, std::span<const uint8_t> bytes, std::
 
 void EncodeUnreliableFrom(uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes,
                           std::vector<uint8_t>& out) {
-  Writer w(out);
-  w.U8(op::UnreliableFrom);
-  w.Int(roomId);
-  w.Int(senderActor);
-  w.Raw(bytes);
+  out.resize(UnreliableFromHeaderBytes + bytes.size());
+  EncodeUnreliableFrom(roomId, senderActor, bytes, std::span<uint8_t>(out));
+}
+
+void EncodeUnreliableFrom(uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes,
+                          std::span<uint8_t> out) {
+  if (out.size() != UnreliableFromHeaderBytes + bytes.size()) return;
+  out[0] = op::UnreliableFrom;
+  for (size_t i = 0; i < 8; ++i) out[1 + i] = static_cast<uint8_t>(roomId >> (8 * i));
+  const auto actor = static_cast<uint32_t>(senderActor);
+  for (size_t i = 0; i < 4; ++i) out[9 + i] = static_cast<uint8_t>(actor >> (8 * i));
+  if (!bytes.empty()) std::memcpy(out.data() + UnreliableFromHeaderBytes, bytes.data(), bytes.size());
 }
 
 std::optional<Request> DecodeRequest(std::span<const uint8_t> bytes) {

@@ -147,6 +147,12 @@ void Encode(const Report& report, std::vector<uint8_t>& out);
 void EncodeUnreliable(int32_t targetActor, std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
 void EncodeUnreliableFrom(uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes,
                           std::vector<uint8_t>& out);
+// The forwarded form's header: op, room id, sender.
+constexpr size_t UnreliableFromHeaderBytes = 1 + 8 + 4;
+// The same into `out` of exactly UnreliableFromHeaderBytes + bytes.size() (the relay's packets);
+// `out` of another size is left as it is.
+void EncodeUnreliableFrom(uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes,
+                          std::span<uint8_t> out);
 
 // Each returns nothing unless the bytes are one whole message of its direction (reliable ones;
 // the unreliable ones decode with their own call).

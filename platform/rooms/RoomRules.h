@@ -16,6 +16,7 @@
 // decides what happens to the peer (the relay closes it).
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <variant>
@@ -151,7 +152,7 @@ class RoomRules {
   RoomLimits limits_;
   uint64_t nextRoomId_ = 1;
   std::map<uint64_t, RoomRecord> rooms_;  // ascending id: oldest first
-  std::map<PeerId, Place> where_;
+  std::unordered_map<PeerId, Place> where_;  // looked up for every message
 };
 
 }  // namespace rooms

@@ -338,6 +338,11 @@ TEST(RelayRoomsTest, BadInputClosesTheOffenderOnly) {
          wire::EncodeUnreliable(0, std::vector<uint8_t>(wire::MaxRequestBytes, 1), m);
          r.raw.Send(m, wire::UnreliableChannel);
        }},
+      // Over ENet's own packet limit: ENet refuses the fragments, the relay closes the sender at once.
+      {"over the packet limit", "size limit", true,
+       [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>(wire::MaxMessageBytes + 1, wire::op::Ping)); }},
+      {"far over the packet limit, unreliable", "size limit", true,
+       [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>(256 * 1024, wire::op::Unreliable), wire::UnreliableChannel); }},
       {"truncated", "malformed", true, [=](BadInputRoom& r) { r.raw.Send(truncated); }},
       {"trailing bytes", "malformed", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>{wire::op::Ping, 0}); }},
       {"unknown op", "malformed", true, [](BadInputRoom& r) { r.raw.Send(std::vector<uint8_t>{200}); }},
