@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   auto* playerOption =
       app.add_option("--player", playerFiles, "a player's set-up record as a JSON file (once per player, in slot order)");
   auto* playersOption = app.add_option("--players", humans, "human players, default records after the --player ones "
-                                                            "(default 1)")
+                                                            "(default 1; with the bots at most 22)")
                             ->check(toolinput::WholeNumber(0, kMaxPlayers));
   auto* idleOption = app.add_flag("--idle", idle, "the human players stand still instead of following the built-in input script");
   auto* dumpSetupOption = app.add_flag("--dump-setup", dumpSetup, "print the encoded set-up records as hex, one per line, and exit");

@@ -5,6 +5,7 @@
 
 #include "platform/simkit/AssetId.h"
 #include "platform/simkit/RNGSession.h"
+#include "platform/simkit/SimulationConfig.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/content/EnumNames.h"
 #include "simulation/model/Character.h"
@@ -52,6 +53,22 @@ std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* asset
     if (!error.empty()) return "Map: " + error;
   }
   return {};
+}
+
+simkit::Result<simkit::KitSettings> MatchSettings(const simkit::KitSettings& caller, const RuntimeConfig& config,
+                                                  const simkit::AssetDB* assets) {
+  using R = simkit::Result<simkit::KitSettings>;
+  if (!assets) return caller;
+  const simkit::SimulationConfig* simulation = nullptr;
+  if (config.SimulationConfig.Id != 0) {
+    simulation = assets->FindAsset<simkit::SimulationConfig>(config.SimulationConfig.Id);
+    if (!simulation)
+      return R::Fail("SimulationConfig: " + simkit::AssetRefText(config.SimulationConfig.Id) +
+                     " is no simulation configuration of the content");
+  } else {
+    simulation = assets->FindAsset<simkit::SimulationConfig>(SpecPaths::SimulationConfig);
+  }
+  return simulation ? simulation->Apply(caller) : caller;
 }
 
 std::string PlayerSetupError(const RuntimePlayer& player) {

@@ -10,6 +10,7 @@
 #include "platform/simkit/AssetDB.h"
 #include "platform/simkit/FrameContext.h"
 #include "platform/simkit/KitSettings.h"
+#include "platform/simkit/Result.h"
 #include "platform/simkit/Simulation.h"
 #include "simulation/model/Frame.h"
 #include "simulation/model/RuntimeConfig.h"
@@ -28,6 +29,14 @@ std::string SetupError(const RuntimeConfig& config, const simkit::AssetDB* asset
 // must have scripts. The player system makes no body from such a record on any peer, as from one
 // that does not decode.
 std::string PlayerSetupError(const RuntimePlayer& player);
+
+// The settings a match's frames are laid out with: `caller`'s tick length and worker count, and
+// the capacities of the content's simulation configuration (the set-up record's SimulationConfig,
+// or Resources/DB/SimulationConfig when it names none), whatever capacities `caller` holds. Without
+// assets, or with content that has no configuration, `caller` as it is. Fails naming a
+// SimulationConfig of the set-up record that is no simulation configuration of the content.
+simkit::Result<simkit::KitSettings> MatchSettings(const simkit::KitSettings& caller, const RuntimeConfig& config,
+                                                  const simkit::AssetDB* assets);
 
 // The set-up record the headless runner builds from its flags: Solo on Map1 or the tutorial on
 // Map_Tutorial, RoomRankClass Senior, and `bots` bots (Solo only; at most MaxBuiltBots). A
@@ -87,7 +96,9 @@ class HeadlessMatch {
  public:
   // Sets the match up and runs its start-up. The config must pass SetupError without assets (its
   // mode and rank class; std::invalid_argument otherwise); its map is the caller's to check. The
-  // match's assets are `assets` (none: a match without content, whose map is not looked up).
+  // match's assets are `assets` (none: a match without content, whose map is not looked up). It is
+  // no session's runner: its frame is laid out from `settings` as they are (tests place entities
+  // beyond what the rules make; MatchSettings gives a runner's).
   HeadlessMatch(RuntimeConfig config, std::shared_ptr<const simkit::AssetDB> assets,
                 simkit::KitSettings settings = simkit::KitSettings::Default());
   HeadlessMatch(RuntimeConfig config, simkit::KitSettings settings = simkit::KitSettings::Default())

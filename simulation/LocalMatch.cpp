@@ -1,5 +1,6 @@
 #include "simulation/LocalMatch.h"
 
+#include <string>
 #include <utility>
 
 #include "simulation/HeadlessMatch.h"
@@ -15,6 +16,11 @@ simkit::Result<std::unique_ptr<LocalMatch>> LocalMatch::Create(std::span<const u
   MatchFactory factory(std::move(settings), std::move(extra), std::move(assets));
   auto match = factory.Create(configBytes);
   if (!match) return R::Fail(match.Error());
+  // The same limit as a session's: the frames are sized for so many players and bots.
+  const int32_t most = match.Value().Game->MaxPlayerCount();
+  if (players.size() > static_cast<size_t>(most))
+    return R::Fail("players: " + std::to_string(players.size()) + " beyond the match's " + std::to_string(most) +
+                   " (at most 22 players and bots together)");
   std::unique_ptr<LocalMatch> local(new LocalMatch());
   local->match_ = std::move(match).Value();
   local->config_ = std::static_pointer_cast<const RuntimeConfig>(local->match_.Context->GameConfig);

@@ -119,20 +119,25 @@ simkit::Result<simkit::MatchFactory::Match> MatchFactory::Create(std::span<const
   if (!decoded) return R::Fail("set-up record: " + decoded.Error());
   auto config = std::make_shared<const RuntimeConfig>(std::move(decoded).Value());
   if (const std::string error = SetupError(*config, assets_.get()); !error.empty()) return R::Fail("set-up record: " + error);
-  auto layout = Frame::MakeLayout(settings_);
+  // The content's capacities, whatever the caller's settings say: every peer lays its frames out alike.
+  auto settings = MatchSettings(settings_, *config, assets_.get());
+  if (!settings) return R::Fail("set-up record: " + settings.Error());
+  const simkit::KitSettings& kit = settings.Value();
+  auto layout = Frame::MakeLayout(kit);
   auto systems = SystemSetup::CreateSystems(*config, config->SimulationConfig);
   if (extra_) extra_(systems);
   Match match;
   match.Context = std::make_unique<simkit::FrameContext>(layout, std::move(systems));
   match.Context->GameConfig = config;
   match.Context->Assets = assets_;
-  match.Context->Tasks().SetWorkerCount(settings_.WorkerCount);
+  match.Context->Tasks().SetWorkerCount(kit.WorkerCount);
   match.Context->GameConfigBytes.assign(configBytes.begin(), configBytes.end());
   match.MakeFrame = [layout] { return std::make_unique<Frame>(layout); };
-  match.Game = std::make_unique<SessionGame>();
+  // Bots 0 to 9 are all the rules create.
+  match.Game = std::make_unique<SessionGame>(std::clamp(config->AICount, 0, MaxBuiltBots));
   match.Start.Seed = config->Seed;
   match.Start.Map = config->Map;
-  match.Start.DeltaTime = settings_.DeltaTime;
+  match.Start.DeltaTime = kit.DeltaTime;
   return match;
 }
 

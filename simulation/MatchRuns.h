@@ -27,8 +27,9 @@
 
 namespace Sim {
 
-// Builds this game's matches for the kit: decodes the RuntimeConfig, lays the frame out from the
-// kit settings, creates the system list (SystemSetup), with `extra` systems appended (tests), and
+// Builds this game's matches for the kit: decodes the RuntimeConfig, lays the frame out with the
+// capacities of the content's simulation configuration (MatchSettings: the caller's settings give
+// only the tick length and the worker count when the content has one), creates the system list (SystemSetup), with `extra` systems appended (tests), and
 // gives the match the loaded content (none for tests that need no assets).
 class MatchFactory final : public simkit::MatchFactory {
  public:

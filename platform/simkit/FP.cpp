@@ -23,15 +23,17 @@ uint64_t ISqrt64(uint64_t n) {
 }  // namespace
 
 uint64_t ISqrt128(unsigned __int128 n) {
-  uint64_t high = static_cast<uint64_t>(n >> 64);
+  const auto high = static_cast<uint64_t>(n >> 64);
   if (high == 0) return ISqrt64(static_cast<uint64_t>(n));
-  int bits = 128 - std::countl_zero(high);
-  unsigned __int128 x = static_cast<unsigned __int128>(1) << ((bits + 1) / 2);
-  for (;;) {
-    unsigned __int128 y = (x + n / x) >> 1;
-    if (y >= x) return static_cast<uint64_t>(x);
-    x = y;
-  }
+  // The same scheme with the extended-precision root (a 64-bit mantissa: within a unit or two of
+  // the answer), corrected by exact 128-bit products; no division.
+  constexpr uint64_t kRootMax = ~uint64_t{0};  // floor(sqrt(2^128 - 1))
+  const long double guess = std::sqrt(static_cast<long double>(n));
+  uint64_t r = guess >= 18446744073709551615.0L ? kRootMax : static_cast<uint64_t>(guess);
+  using U128 = unsigned __int128;
+  while (static_cast<U128>(r) * r > n) --r;
+  while (r < kRootMax && static_cast<U128>(r + 1) * (r + 1) <= n) ++r;
+  return r;
 }
 
 FP Sqrt(FP v) {

@@ -35,6 +35,8 @@ class SessionGame {
   // drop trailing zero bytes of a form before sending it, and an empty form is the zero record
   // (every button up): bits missing at the end must read as zeros, as BitStream reads them.
   virtual void ApplyInput(Frame& frame, PlayerRef player, BitStream& input) = 0;
+  // The most player slots a session of this match may have (its frames are sized for them).
+  virtual int32_t MaxPlayerCount() const { return Frame::kMaxPlayerSlots; }
 };
 
 struct SessionSettings {

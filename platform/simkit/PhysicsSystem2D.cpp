@@ -100,14 +100,33 @@ void MoveBodies(Frame& frame, FP dt) {
   });
 }
 
+// A solid entity collider on a blocking layer as the push-out sees it. Only positions change while
+// the bodies are resolved, so the collider, the transform's address and the rotation's cosine and
+// sine are taken once; the position is read live, since a blocker may itself be a body resolved
+// earlier in this pass.
+struct BlockerEntry {
+  EntityRef Entity;
+  const Transform2D* Transform;
+  Shape2D Shape;
+  int32_t Layer;
+  int64_t Cos, Sin;
+  // The bounds can reject a pair before the exact test: only without rotated boxes, where they are
+  // exact (plus a raw unit) in the same arithmetic as the push-out.
+  bool AxisAligned;
+};
+
+bool IsAxisAligned(const Shape2D& shape, const Pose2D& pose) {
+  return shape.Type != Shape2DType::Box || (pose.Cos == FP::RawOne && pose.Sin == 0);
+}
+
 void ResolveBlocking(Frame& frame, const Map* map) {
-  // The solid entity colliders on blocking layers; their places are read live, since a blocker
-  // may itself be a body resolved earlier in this pass.
-  ScratchVector<EntityRef> blockers;
+  ScratchVector<BlockerEntry> blockers;
   frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
-    if (!c.IsTrigger && physics_detail::LayerInMask(static_cast<int32_t>(PhysicsLayers::BlockingMask), c.Layer) &&
-        frame.Has<Transform2D>(e))
-      blockers->push_back(e);
+    if (c.IsTrigger || !physics_detail::LayerInMask(static_cast<int32_t>(PhysicsLayers::BlockingMask), c.Layer)) return;
+    const Transform2D* t = frame.TryGet<Transform2D>(e);
+    if (!t) return;
+    const Pose2D pose = physics_detail::PoseOf(*t, c.Shape);
+    blockers->push_back({e, t, c.Shape, c.Layer, pose.Cos, pose.Sin, IsAxisAligned(c.Shape, pose)});
   });
   frame.ForEach<PhysicsBody2D>([&](EntityRef e, PhysicsBody2D&) {
     const PhysicsCollider2D* collider = frame.TryGet<PhysicsCollider2D>(e);
@@ -116,25 +135,30 @@ void ResolveBlocking(Frame& frame, const Map* map) {
     const auto blockMask = static_cast<int32_t>(PhysicsLayers::CollisionMask(frame, collider->Layer) & PhysicsLayers::BlockingMask);
     if (blockMask == 0) return;
     const Shape2D shape = collider->Shape;
+    // The body's rotation does not change while it is pushed: its cosine and sine are taken once.
+    const Pose2D turned = physics_detail::PoseOf(*t, shape);
+    const bool bodyAligned = IsAxisAligned(shape, turned);
+    auto poseNow = [&] { return Pose2D{t->Position.X.RawValue, t->Position.Y.RawValue, turned.Cos, turned.Sin}; };
     for (int pass = 0; pass < kResolvePasses; ++pass) {
       bool pushed = false;
-      Pose2D pose = physics_detail::PoseOf(*t, shape);
+      Pose2D pose = poseNow();
       const Bounds2D area = geometry::BoundsOf(pose, shape);
       auto pushOut = [&](const Pose2D& blockerPose, const Shape2D& blockerShape) {
         int64_t px = 0, py = 0;
         if (!geometry::Penetration(pose, shape, blockerPose, blockerShape, px, py)) return;
         t->Position += FPVector2{FP::FromRaw(px), FP::FromRaw(py)};
-        pose = physics_detail::PoseOf(*t, shape);
+        pose = poseNow();
         pushed = true;
       };
       physics_detail::ForEachStatic(map, area, blockMask, QueryOptions::HitStatics,
                                     [&](int32_t, const StaticCollider2D& c, const Pose2D& p, const Bounds2D&) { pushOut(p, c.Shape); });
-      for (EntityRef b : *blockers) {
-        if (b == e) continue;
-        const PhysicsCollider2D* bc = frame.TryGet<PhysicsCollider2D>(b);
-        const Transform2D* bt = frame.TryGet<Transform2D>(b);
-        if (!bc || !bt || bc->IsTrigger || !physics_detail::LayerInMask(blockMask, bc->Layer)) continue;
-        pushOut(physics_detail::PoseOf(*bt, bc->Shape), bc->Shape);
+      for (const BlockerEntry& b : *blockers) {
+        if (b.Entity == e || !physics_detail::LayerInMask(blockMask, b.Layer)) continue;
+        const Pose2D blockerPose{b.Transform->Position.X.RawValue, b.Transform->Position.Y.RawValue, b.Cos, b.Sin};
+        if (bodyAligned && b.AxisAligned &&
+            !geometry::BoundsOf(pose, shape).Overlaps(geometry::BoundsOf(blockerPose, b.Shape)))
+          continue;
+        pushOut(blockerPose, b.Shape);
       }
       if (!pushed) break;
     }
@@ -182,6 +206,8 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   struct Left {
     int64_t MinX;
     int64_t MaxX;
+    int64_t MinY;
+    int64_t MaxY;
     int32_t Index;
     int32_t Mask;  // the entry's contact layers (0: it asks for none)
   };
@@ -198,7 +224,8 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
       if (index < 0 || static_cast<size_t>(index) >= entryOf->size() || (*entryOf)[static_cast<size_t>(index)] == 0) return;
       const auto i = static_cast<size_t>((*entryOf)[static_cast<size_t>(index)] - 1);
       (*entryOf)[static_cast<size_t>(index)] = 0;
-      byLeft->push_back({entries[i].Bounds.MinX, entries[i].Bounds.MaxX, static_cast<int32_t>(i), (*masks)[i]});
+      const Bounds2D& b = entries[i].Bounds;
+      byLeft->push_back({b.MinX, b.MaxX, b.MinY, b.MaxY, static_cast<int32_t>(i), (*masks)[i]});
     };
     for (int32_t index : sweepOrder) take(index);
     for (const ColliderEntry& e : entries) take(e.Entity.Index);
@@ -215,15 +242,20 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
   if (moves > budget) std::sort(byLeft->begin(), byLeft->end(), before);
   sweepOrder.clear();
   for (const Left& l : *byLeft) sweepOrder.push_back(entries[static_cast<size_t>(l.Index)].Entity.Index);
-  for (size_t k = 0; k < byLeft->size(); ++k) {
-    const auto p = static_cast<size_t>((*byLeft)[k].Index);
-    const int64_t right = (*byLeft)[k].MaxX;
-    const int32_t pMask = (*byLeft)[k].Mask;
-    for (size_t m = k + 1; m < byLeft->size(); ++m) {
-      if ((*byLeft)[m].MinX > right) break;
+  // The sweep reads its own copy of the keys (the pair list it grows cannot alias them), and the
+  // y test on those keys comes before any entry is touched: a pair that fails it would fail the
+  // bounds test below.
+  const Left* const sweep = byLeft->data();
+  const size_t sweepCount = byLeft->size();
+  for (size_t k = 0; k < sweepCount; ++k) {
+    const Left& left = sweep[k];
+    const auto p = static_cast<size_t>(left.Index);
+    for (size_t m = k + 1; m < sweepCount; ++m) {
+      const Left& other = sweep[m];
+      if (other.MinX > left.MaxX) break;
       // Whichever side the pair is tested from, a mask of 0 skips it.
-      if ((pMask | (*byLeft)[m].Mask) == 0) continue;
-      const auto q = static_cast<size_t>((*byLeft)[m].Index);
+      if ((left.Mask | other.Mask) == 0 || other.MinY > left.MaxY || left.MinY > other.MaxY) continue;
+      const auto q = static_cast<size_t>(other.Index);
       size_t i = std::min(p, q), j = std::max(p, q);
       if (entries[i].Callbacks == 0) std::swap(i, j);
       const int32_t mask = (*masks)[i];

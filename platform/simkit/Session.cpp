@@ -70,6 +70,9 @@ Result<std::unique_ptr<Session>> Session::Create(FrameContext& context, FrameFac
   if (!makeFrame) return R::Fail("session: no frame factory");
   if (config.PlayerCount < 1 || config.PlayerCount > Frame::kMaxPlayerSlots)
     return R::Fail("session: player count " + std::to_string(config.PlayerCount) + " out of range");
+  if (config.PlayerCount > game.MaxPlayerCount())
+    return R::Fail("session: player count " + std::to_string(config.PlayerCount) + " beyond the match's " +
+                   std::to_string(game.MaxPlayerCount()));
   if (game.MaxInputBytes() > InputRecord::MaxBytes) return R::Fail("session: the game's input form exceeds 64 bytes");
   std::set<int32_t> local;
   for (int32_t slot : config.LocalSlots) {

@@ -17,6 +17,7 @@
 #include "platform/simkit/Map.h"
 #include "platform/simkit/MapGeometry.h"
 #include "platform/simkit/PhysicsLayers.h"
+#include "platform/simkit/SimulationConfig.h"
 #include "simulation/authoring/SpecAssets.h"
 #include "simulation/content/FieldReader.h"
 #include "simulation/content/ScriptContentChecks.h"
@@ -172,7 +173,47 @@ constexpr SpecType kSpecTypes[] = {
 std::string TypeNames() {
   std::string names;
   for (const SpecType& type : kSpecTypes) names += std::string(type.Name) + ", ";
-  return names + "EntityPrototype, Map";
+  return names + "SimulationConfig, EntityPrototype, Map";
+}
+
+// Bounds of a simulation configuration's capacities: a capacity of 0 ends every match that needs
+// one, and a larger one than these is no capacity a match of this game can use (content/README.md
+// derives the shipped values from the rules).
+constexpr int32_t kMaxEntityCapacity = 1 << 16;
+constexpr int32_t kMinHeapBytes = 64;
+constexpr int32_t kMaxHeapBytes = 16 << 20;
+
+int32_t ReadCapacity(ObjectReader& reader, std::string_view name, int32_t low, int32_t high, const std::string& what) {
+  int32_t value = 0;
+  reader.Read(name, value);
+  if (value < low || value > high)
+    reader.At(name).Fail(std::to_string(value) + " is not a " + what + " (" + std::to_string(low) + " to " +
+                         std::to_string(high) + ")");
+  return value;
+}
+
+// {"fields": {"EntityCapacity": n, "HeapBytes": n, "ComponentCapacities": {component name: n}}};
+// ComponentCapacities may leave stores out, which keep the kit's default.
+std::shared_ptr<simkit::Asset> ReadSimulationConfig(ObjectReader& top) {
+  auto config = std::make_shared<simkit::SimulationConfig>();
+  ObjectReader fields(top.Required("fields"), top.At("fields"));
+  config->EntityCapacity = ReadCapacity(fields, "EntityCapacity", 1, kMaxEntityCapacity, "capacity of entities");
+  config->HeapBytes = ReadCapacity(fields, "HeapBytes", kMinHeapBytes, kMaxHeapBytes, "heap size in bytes");
+  if (config->HeapBytes % 8 != 0) fields.At("HeapBytes").Fail(std::to_string(config->HeapBytes) + " is not a multiple of 8");
+  const JsonNode& stores = fields.Required("ComponentCapacities");
+  const Where storesAt = fields.At("ComponentCapacities");
+  if (stores.Type != JsonNode::Kind::Object) storesAt.Fail("expected an object of capacities by component name");
+  ObjectReader capacities(stores, storesAt);
+  for (const auto& member : stores.Members) {
+    const std::string& name = member.first;
+    if (!FindComponentReader(name)) storesAt.Member(name).Fail("unknown component (expected one of " + ComponentNames() + ")");
+    // A store never holds more components than there are entities.
+    config->ComponentCapacities[name] =
+        ReadCapacity(capacities, name, 1, config->EntityCapacity, "store capacity of at most EntityCapacity");
+  }
+  capacities.Finish();
+  fields.Finish();
+  return config;
 }
 
 std::shared_ptr<simkit::Asset> ReadEntityPrototype(ObjectReader& top) {
@@ -340,6 +381,7 @@ const std::vector<RequiredAsset>& RequiredAssets() {
       r.push_back(Required<SpawnPositionSpec>(SpecPaths::SpawnPosition(map), "SpawnPositionSpec"));
     }
     r.push_back(Required<RailwayPositionSpec>(SpecPaths::RailwayPosition(SpecPaths::Map1), "RailwayPositionSpec"));
+    r.push_back(Required<simkit::SimulationConfig>(std::string(SpecPaths::SimulationConfig), "SimulationConfig"));
     for (const char* entity : {"Player", "NPC", "Item", "Train", "Door", "SubObject", "Projectile", "CurveProjectile"})
       r.push_back(Required<simkit::EntityPrototype>(SpecPaths::EntityPrototype(entity), "EntityPrototype"));
     return r;
@@ -540,6 +582,8 @@ void Load(const std::vector<ContentFile>& files, const std::string& origin, simk
         asset = ReadMap(top, file.Root, builder);
       } else if (file.Type == "EntityPrototype") {
         asset = ReadEntityPrototype(top);
+      } else if (file.Type == "SimulationConfig") {
+        asset = ReadSimulationConfig(top);
       } else {
         for (const SpecType& type : kSpecTypes) {
           if (type.Name == file.Type) asset = type.Read(top);

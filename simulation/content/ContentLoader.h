@@ -5,7 +5,8 @@
 //
 // A file holds one asset: {"path": "Resources/DB/...", "type": TYPE, BODY}, where TYPE is one of
 // RobotSpec, PilotSpec, SkillSpec, SkillEventSpec, ProjectileSpec, NPCSpec, SpawnPositionSpec,
-// RailwayPositionSpec, BushGroupSpec (BODY: "fields": {every field of the spec}), EntityPrototype
+// RailwayPositionSpec, BushGroupSpec (BODY: "fields": {every field of the spec}), SimulationConfig
+// (BODY: "fields": {the frame's capacities}), EntityPrototype
 // (BODY: "components": {component name: {fields}}) or Map (BODY: "entities": [{"prototype": path,
 // "components": {component name: {field overrides}}}]). content/README.md describes the format.
 #include <memory>

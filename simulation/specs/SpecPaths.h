@@ -10,6 +10,7 @@ inline constexpr std::string_view Map1 = "Resources/DB/Map1";
 inline constexpr std::string_view MapTutorial = "Resources/DB/Map_Tutorial";
 inline constexpr std::string_view NPCList = "Resources/DB/Tables/NPC";
 inline constexpr std::string_view TutorialNPCList = "Resources/DB/Tables/TutorialNPC";
+inline constexpr std::string_view SimulationConfig = "Resources/DB/SimulationConfig";
 
 inline std::string Robot(int32_t robotType) { return "Resources/DB/Tables/Robot" + std::to_string(robotType); }
 inline std::string Pilot(int32_t pilotType) { return "Resources/DB/Tables/Pilot" + std::to_string(pilotType); }

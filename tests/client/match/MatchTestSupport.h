@@ -16,13 +16,15 @@
 #include "simulation/content/ContentLoader.h"
 #include "simulation/specs/SpawnPositionSpec.h"
 #include "tests/client/server/ServerTestSupport.h"
+#include "tests/simulation/RoomyContent.h"
 
 namespace matchtest {
 
 // The shipped content, loaded once for the whole test program.
 inline const std::shared_ptr<const simkit::AssetDB>& ShippedAssets() {
   static const std::shared_ptr<const simkit::AssetDB> assets = [] {
-    auto loaded = Sim::Content::LoadContentDirectory(KROTHALS_CONTENT_DIR);
+    // The tests place monsters and shots of their own beyond what the rules create.
+    auto loaded = testcontent::LoadWithRoom(KROTHALS_CONTENT_DIR);
     if (!loaded) ADD_FAILURE() << loaded.Error();
     return loaded ? loaded.Value() : nullptr;
   }();

@@ -18,6 +18,7 @@
 #include "platform/simkit/Transform2D.h"
 #include "simulation/LocalMatch.h"
 #include "simulation/content/ContentLoader.h"
+#include "tests/simulation/RoomyContent.h"
 #include "simulation/model/Character.h"
 #include "simulation/model/Player.h"
 #include "simulation/model/RuntimeConfig.h"
@@ -67,6 +68,7 @@ inline std::shared_ptr<const simkit::AssetDB> TestContent() {
       return std::shared_ptr<const simkit::AssetDB>();
     }
     std::vector<Sim::Content::ContentFile> content = files.Value();
+    testcontent::GiveRoom(content);  // the tests place characters, shots and items of their own
     content.push_back({"PlayersTestMap.json", kMap});
     content.push_back({"PlayersTestMap_SpawnPosition.json", kSpawn});
     auto loaded = Sim::Content::LoadContent(content, "test content");
