@@ -26,7 +26,7 @@
 #include "platform/simkit/Transform2D.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/model/Character.h"
-#include "simulation/model/NPC.h"
+#include "simulation/model/Player.h"
 
 namespace {
 
@@ -68,13 +68,20 @@ void BM_MatchViewsFrame(benchmark::State& state) {
   runner->Update(200.0 / 60);
   auto& verified = static_cast<Sim::Frame&>(runner->VerifiedFrame());
   auto& predicted = static_cast<Sim::Frame&>(runner->PredictedFrame());
-  // Up to 22 characters: the run's players and NPCs, and more NPCs where they fall short.
+  // Up to 22 characters: the run's players and NPCs, and more players where they fall short (the
+  // frame holds up to 22 players, and fewer NPCs than that).
   int characters = 0;
   verified.ForEach<Sim::Character>([&](simkit::EntityRef, Sim::Character&) { ++characters; });
   for (; characters < kCharacters; ++characters) {
-    const simkit::EntityRef e = simkit::CreateEntity(verified, "Resources/DB/NPC|EntityPrototype");
-    if (&predicted != &verified) simkit::CreateEntity(predicted, "Resources/DB/NPC|EntityPrototype");
-    verified.Get<Sim::NPC>(e).Type = Sim::NPCType::RobotPowerNPC;
+    for (Sim::Frame* frame : {&verified, &predicted}) {
+      if (frame == &predicted && &predicted == &verified) break;
+      const simkit::EntityRef e = simkit::CreateEntity(*frame, "Resources/DB/Player|EntityPrototype");
+      Sim::Player& player = frame->Get<Sim::Player>(e);
+      player.RobotType = characters % 2 ? Sim::RobotType::Sniper : Sim::RobotType::Marine;
+      player.PilotType = characters % 2 ? Sim::PilotType::Medusa : Sim::PilotType::Frank;
+      player.RobotSkin = 0;
+      player.PilotSkin = 0;
+    }
   }
   // Everyone walks through water, half of them in a bush: the opacity, sinking and walking paths.
   int index = 0;
