@@ -87,8 +87,18 @@ void Character::AddFollowObject(engine::GameObject* object) {
   if (object) followObjectList.emplace_back(object);
 }
 
+std::vector<render::Animator*> Character::Animators() const {
+  std::vector<render::Animator*> live;
+  for (const engine::Ref<render::Animator>& animator : animators) {
+    if (render::Animator* a = animator.Get()) live.push_back(a);
+  }
+  return live;
+}
+
 void Character::UpdateReferences() {
-  animators = GetGameObject().GetComponentsInChildren<render::Animator>(true);
+  animators.clear();
+  for (render::Animator* animator : GetGameObject().GetComponentsInChildren<render::Animator>(true))
+    animators.emplace_back(animator);
   if (MaterialController* materials = materialController.Get()) materials->Initialize(GetGameObject());
 }
 
@@ -137,7 +147,9 @@ void Character::Update() {
 
   // 1. Petrification.
   const bool petrified = Sim::Characters::IsBuffExists(*frame, character, Sim::CharacterBuffType::Petrification);
-  for (render::Animator* animator : animators) animator->Speed = petrified ? 0.0f : 1.0f;
+  for (const engine::Ref<render::Animator>& animator : animators) {
+    if (render::Animator* a = animator.Get()) a->Speed = petrified ? 0.0f : 1.0f;
+  }
   if (materials) materials->SetShader(petrified ? render::Shader::Find(GetApp(), kPetrificationShader) : nullptr);
 
   // 2. Hit flash.

@@ -45,7 +45,8 @@ class Character : public engine::Behaviour {
   OverHeadUI* OverHeadUi() const { return overHeadUi.Get(); }
   Krothals::Marker* Marker() const { return marker.Get(); }
   MaterialController* Materials() const { return materialController.Get(); }
-  const std::vector<render::Animator*>& Animators() const { return animators; }
+  // The animators of the current model that still exist (a rebuilt model's old ones are gone).
+  std::vector<render::Animator*> Animators() const;
 
   // Shown and hidden together with the character.
   void AddFollowObject(engine::GameObject* object);
@@ -70,7 +71,8 @@ class Character : public engine::Behaviour {
   float currentAlpha = 1;
   float flashing = 0;
   engine::Ref<views::EntityView> entityView;
-  std::vector<render::Animator*> animators;
+  // Weak: a reused view drops its old model, whose animators go before the new model is taken.
+  std::vector<engine::Ref<render::Animator>> animators;
   engine::Ref<MaterialController> materialController;
   engine::Ref<OverHeadUI> overHeadUi;
   engine::Ref<Krothals::Marker> marker;
