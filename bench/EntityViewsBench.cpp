@@ -1,12 +1,14 @@
-// One client frame of the match views and the HUD over a 22-character exercise run: the players'
-// and NPCs' views (opacity, flash, sinking, markers, presentations), the overhead bars and the
-// rest of the match scene's behaviours, one App::Step each. The simulation's tick is left out
-// (the run is held), and so is the match camera. Goal: within 1 ms.
+// One client frame of the match views, the HUD and the camera over a 22-character exercise run:
+// the players' and NPCs' views (opacity, flash, sinking, markers, presentations), the overhead
+// bars and the rest of the match scene's behaviours, and the match camera gliding after the viewed
+// player, who moves a little every frame (argument 1; argument 0 switches the camera off), one
+// App::Step each. The simulation's tick is left out (the run is held). Goal: within 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "client/match/Character.h"
+#include "client/match/FixedPoint.h"
 #include "client/match/IngameController.h"
 #include "client/match/MatchConnection.h"
 #include "client/match/MatchContent.h"
@@ -21,9 +23,10 @@
 #include "platform/simkit/FrameAssets.h"
 #include "platform/simkit/PhysicsBody2D.h"
 #include "platform/simkit/Runner.h"
+#include "platform/simkit/Transform2D.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/model/Character.h"
-#include "simulation/model/NPC.h"
+#include "simulation/model/Player.h"
 
 namespace {
 
@@ -65,13 +68,20 @@ void BM_MatchViewsFrame(benchmark::State& state) {
   runner->Update(200.0 / 60);
   auto& verified = static_cast<Sim::Frame&>(runner->VerifiedFrame());
   auto& predicted = static_cast<Sim::Frame&>(runner->PredictedFrame());
-  // Up to 22 characters: the run's players and NPCs, and more NPCs where they fall short.
+  // Up to 22 characters: the run's players and NPCs, and more players where they fall short (the
+  // frame holds up to 22 players, and fewer NPCs than that).
   int characters = 0;
   verified.ForEach<Sim::Character>([&](simkit::EntityRef, Sim::Character&) { ++characters; });
   for (; characters < kCharacters; ++characters) {
-    const simkit::EntityRef e = simkit::CreateEntity(verified, "Resources/DB/NPC|EntityPrototype");
-    if (&predicted != &verified) simkit::CreateEntity(predicted, "Resources/DB/NPC|EntityPrototype");
-    verified.Get<Sim::NPC>(e).Type = Sim::NPCType::RobotPowerNPC;
+    for (Sim::Frame* frame : {&verified, &predicted}) {
+      if (frame == &predicted && &predicted == &verified) break;
+      const simkit::EntityRef e = simkit::CreateEntity(*frame, "Resources/DB/Player|EntityPrototype");
+      Sim::Player& player = frame->Get<Sim::Player>(e);
+      player.RobotType = characters % 2 ? Sim::RobotType::Sniper : Sim::RobotType::Marine;
+      player.PilotType = characters % 2 ? Sim::PilotType::Medusa : Sim::PilotType::Frank;
+      player.RobotSkin = 0;
+      player.PilotSkin = 0;
+    }
   }
   // Everyone walks through water, half of them in a bush: the opacity, sinking and walking paths.
   int index = 0;
@@ -83,14 +93,28 @@ void BM_MatchViewsFrame(benchmark::State& state) {
       if (auto* body = frame->TryGet<simkit::PhysicsBody2D>(e)) body->Velocity = simkit::FPVector2{simkit::FP::FromInt(1), {}};
     });
   }
-  // The match camera has its own bench.
-  if (engine::GameObject* camera = app.FindObject("IngameCamera")) camera->SetActive(false);
+  const bool camera = state.range(0) != 0;
+  if (!camera)
+    if (engine::GameObject* rig = app.FindObject("IngameCamera")) rig->SetActive(false);
   for (int i = 0; i < 10; ++i) app.Step(1.0 / 60);
   Krothals::IngameController* controller = Krothals::IngameController::Instance();
   const int32_t views = controller && controller->EntityViewUpdater ? controller->EntityViewUpdater->ViewCount() : 0;
+  const simkit::EntityRef followed = controller ? controller->CurrentReference() : simkit::EntityRef{};
+  if (followed.IsNone() || !predicted.Has<simkit::Transform2D>(followed)) {
+    state.SkipWithError("no viewed player");
+    return;
+  }
+  const simkit::FPVector2 start = predicted.Get<simkit::Transform2D>(followed).Position;
 
   const size_t logged = quiet.Messages().size();
-  for (auto _ : state) app.Step(1.0 / 60);
+  float x = 0;
+  for (auto _ : state) {
+    // The viewed player walks 3 a second back and forth over 6, for the camera to glide after.
+    x = x >= 6 ? 0 : x + 0.05f;
+    for (Sim::Frame* frame : {&verified, &predicted})
+      frame->Get<simkit::Transform2D>(followed).Position = start + Krothals::FixedPoint::FromFloat(x, 0);
+    app.Step(1.0 / 60);
+  }
   // Nothing the frames do should log.
   state.counters["logged_per_frame"] =
       static_cast<double>(quiet.Messages().size() - logged) / static_cast<double>(state.iterations());
@@ -100,6 +124,7 @@ void BM_MatchViewsFrame(benchmark::State& state) {
   Krothals::MatchContent::Reset();
   simkit::Runner::ShutdownAll();
 }
-BENCHMARK(BM_MatchViewsFrame)->Unit(benchmark::kMicrosecond);
+// Argument 1: the views, the HUD and the camera; 0: the same frame without the camera.
+BENCHMARK(BM_MatchViewsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/TriggerBox.h"
 #include "platform/render/Animator.h"
 #include "platform/render/AnimatorController.h"
 #include "platform/render/Material.h"
@@ -252,10 +253,15 @@ void AddEntityViewTemplates(engine::Resources& resources) {
                            "SniperAttack", "SuccubusSkill", "VampireSkill"})
     resources.AddTemplate(std::string(Projectile::kModelPath) + name, BuildProjectile);
 
-  // Trains and their cargo.
+  // Trains and their cargo. The head car carries the collider the railway's signal lights watch
+  // for (a box whose object's name holds "Head"), the size of the car's body in the simulation.
   for (const char* name : {"Head", "Normal"})
     resources.AddTemplate(std::string(Train::kBodyPath) + name, [name = std::string(name)](engine::GameObject& root) {
       AddRenderer<render::MeshRenderer>(Child(root, "train_geo"), "Train" + name);
+      if (name != "Head") return;
+      auto* collider = Child(root, Train::kHeadColliderName).AddComponent<engine::TriggerBox>();
+      collider->Center = {0, 1.5f, 0};
+      collider->Size = {3, 3, 8};
     });
   resources.AddTemplate(TrainContainer::TemplatePath, [](engine::GameObject& root) {
     AddRenderer<render::MeshRenderer>(Child(root, "container_geo"), "Container");

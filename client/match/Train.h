@@ -38,6 +38,8 @@ class Train : public engine::Behaviour {
  public:
   static constexpr const char* kBodyPath = "Prefabs/Trains/";
   static constexpr const char* kLuggageEffectPath = "Prefabs/Effects/explosion_luggage";
+  // The head car's trigger box, under its body.
+  static constexpr const char* kHeadColliderName = "HeadCollider";
 
   engine::GameObject* Body() const { return body.Get(); }
   TrainContainer* Container() const;

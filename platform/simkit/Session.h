@@ -152,7 +152,9 @@ class Session {
   // Replay mode: every recorded tick has been played.
   bool PlaybackFinished() const;
   Frame& VerifiedFrame() { return *verified_; }
-  Frame& PredictedFrame() { return predictedTick_ == verifiedTick_ ? *verified_ : *predicted_; }
+  // No tick ahead of the verified one (always so in the local modes, whose handlers hear a tick's
+  // events before the predicted tick catches up): the verified frame.
+  Frame& PredictedFrame() { return predictedTick_ <= verifiedTick_ ? *verified_ : *predicted_; }
   int32_t VerifiedTick() const { return verifiedTick_; }
   int32_t PredictedTick() const { return predictedTick_; }
   const SessionConfig& Config() const { return config_; }

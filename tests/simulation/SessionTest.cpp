@@ -193,6 +193,21 @@ TEST(SessionTest, ADeliveryConditionDropsEventsWhileFalse) {
   EXPECT_EQ(heard, std::vector<int32_t>{2});  // dropped, never queued for later
 }
 
+TEST(SessionTest, ALocalSessionsHandlersSeeTheVerifiedFrameAsThePredictedOne) {
+  Sim::MatchFactory factory(MakeSetup(1).Settings, sessiontest::WithMover(1));
+  auto match = std::move(factory.Create(sessiontest::SoloConfig())).Value();
+  simkit::SessionConfig config;
+  config.LocalSlots = {0};
+  auto session = std::move(Session::Create(*match.Context, match.MakeFrame, *match.Game, match.Start, config)).Value();
+  std::vector<bool> same;
+  session->Events().Subscribe<Sim::EventCharacterEvent>(
+      [&](const Sim::EventCharacterEvent&) { same.push_back(&session->PredictedFrame() == &session->VerifiedFrame()); });
+  session->Start();
+  session->Step();
+  session->Step();
+  EXPECT_EQ(same, (std::vector<bool>{true, true}));
+}
+
 TEST(SessionTest, SyncTestPassesDeterministicRulesAndNamesTheFieldOfInjectedNonDeterminism) {
   auto clean = Sim::RunSyncTest(MakeSetup(2), 100);
   EXPECT_TRUE(clean.Ok()) << clean.Error;

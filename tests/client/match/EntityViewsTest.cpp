@@ -1,7 +1,7 @@
 // The entity views over an exercise run on this device: the opacity table, flash and effects only
 // while seen, sinking with the marker's fade, item looks and pickability, NPC models with their
-// item material and action timeline, the lobbed shot's flight, the mine's shadow per viewer,
-// models rebuilt on a reused view; and the material store on its own.
+// item material and action timeline, the lobbed shot's flight, the mine's shadow per viewer, the
+// head car passing a signal light, models rebuilt on a reused view; and the material store on its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,12 +23,16 @@
 #include "client/match/NPC.h"
 #include "client/match/Player.h"
 #include "client/match/Projectile.h"
+#include "client/match/SignalLight.h"
 #include "client/match/SubObject.h"
 #include "client/match/Train.h"
 #include "simulation/model/Train.h"
 #include "client/server/ClientStartup.h"
 #include "client/shell/Extensions.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/TriggerBox.h"
+#include "platform/render/Animator.h"
 #include "platform/http/ServerUrl.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
@@ -47,6 +51,7 @@
 #include "simulation/model/SubObject.h"
 #include "simulation/rules/CharacterRules.h"
 #include "simulation/specs/ProjectileSpec.h"
+#include "simulation/systems/TrainSystem.h"
 #include "tests/platform/engine/EngineTestSupport.h"
 
 using namespace Krothals;
@@ -545,6 +550,60 @@ TEST_F(EntityViewsTest, TrainCarsTheirCargoAndItsFlash) {
   destroy.EventType = Sim::CharacterEventType::DestroyContainer;
   runner->Events().Deliver(destroy);
   EXPECT_EQ(view->Container(), nullptr);
+}
+
+TEST_F(EntityViewsTest, TheHeadCarSwitchesASignalLightOnItsRailwayOnAndOff) {
+  StartMatch();
+  EntityRef head;
+  int32_t cars = 0;
+  Predicted().ForEach<Sim::Train>([&](EntityRef e, Sim::Train& t) {
+    ++cars;
+    if (t.TrainType == Sim::TrainType::Head) head = e;
+  });
+  ASSERT_FALSE(head.IsNone());
+  ASSERT_GT(cars, 1);
+  Train* view = View<Train>(head);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Body(), nullptr);
+  engine::GameObject* collider = view->Body()->FindInDescendants(Train::kHeadColliderName);
+  ASSERT_NE(collider, nullptr);
+  ASSERT_NE(collider->GetComponent<engine::TriggerBox>(), nullptr);
+
+  // A signal light on the railway 15 ahead of the head car.
+  const Sim::TrainSystem::Railway railway = Sim::TrainSystem::RailwayOf(Predicted());
+  ASSERT_GE(railway.size(), 2u);
+  const Sim::Train& train = Predicted().Get<Sim::Train>(head);
+  const simkit::FPVector2 at = Sim::TrainSystem::GetOffsetedRailwayPosition(railway, train.CurrentIndex, train.CurrentDelta,
+                                                                            FP::FromInt(15));
+  engine::GameObject* post = app.CreateObject("SignalLight");
+  post->SetPosition({at.X.AsFloat(), 0, at.Y.AsFloat()});
+  post->AddComponent<engine::TriggerBox>()->Size = {4, 4, 4};
+  auto* animator = post->AddComponent<render::Animator>();
+  auto* bell = post->AddComponent<audio::AudioSource>();
+  bell->Clip = std::make_shared<engine::AudioClip>(2.0);
+  bell->Loop = true;
+  auto* light = post->AddComponent<SignalLight>();
+  light->Animator = animator;
+  light->AudioSource = bell;
+
+  // The train runs on at 9 a second: the head's front reaches the box after about 9 (1 s), its
+  // back leaves it after about 21 (2.3 s); the cars behind it pass without a word.
+  std::optional<double> on;
+  std::optional<double> off;
+  const double step = 0.05;
+  for (double t = step; t < 4.0; t += step) {
+    runner->Update(step);
+    app.Step(step);
+    if (!on && bell->IsPlaying()) on = t;
+    if (on && !off && !bell->IsPlaying()) off = t;
+  }
+  ASSERT_TRUE(on.has_value());
+  ASSERT_TRUE(off.has_value());
+  EXPECT_NEAR(*on, 1.0, 0.4);
+  EXPECT_NEAR(*off, 2.3, 0.4);
+  EXPECT_EQ(animator->History(), (std::vector<render::AnimatorCall>{{render::AnimatorCall::Kind::SetBool, "On", 1},
+                                                                   {render::AnimatorCall::Kind::SetBool, "On", 0}}));
+  EXPECT_EQ(bell->Plays, 1);
 }
 
 TEST_F(EntityViewsTest, PetrificationStopsTheAnimatorsAndSwapsTheShader) {
