@@ -1,12 +1,14 @@
 #include "LocalHub.h"
 
 #include "RoomRules.h"
+#include "RoomView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -334,46 +336,13 @@ class LocalClient final : public Client {
     actorNumber_ = 0;
     ForEachListener([](ClientListener& l) { l.OnLeftRoom(); });
   }
-  void handle(PlayerEntered& m) {
-    if (!joined()) return;
-    auto at = std::lower_bound(room_.Players.begin(), room_.Players.end(), m.Who.ActorNumber,
-                               [](const Player& p, int32_t actor) { return p.ActorNumber < actor; });
-    const Player& entered = *room_.Players.insert(at, m.Who);
-    ForEachListener([&](ClientListener& l) { l.OnPlayerEnteredRoom(entered); });
-  }
-  void handle(PlayerLeft& m) {
-    if (!joined()) return;
-    auto it = std::find_if(room_.Players.begin(), room_.Players.end(),
-                           [&](const Player& p) { return p.ActorNumber == m.ActorNumber; });
-    if (it == room_.Players.end()) return;
-    const int32_t masterBefore = room_.MasterActorNumber();
-    const Player gone = std::move(*it);
-    room_.Players.erase(it);
-    ForEachListener([&](ClientListener& l) { l.OnPlayerLeftRoom(gone); });
-    const int32_t masterAfter = room_.MasterActorNumber();
-    if (joined() && masterAfter != masterBefore && masterAfter != 0)
-      ForEachListener([&](ClientListener& l) { l.OnMasterClientSwitched(masterAfter); });
-  }
-  void handle(RoomPropertiesChanged& m) {
-    if (!joined()) return;
-    room_.Properties.Merge(m.Changes);
-    ForEachListener([&](ClientListener& l) { l.OnRoomPropertiesUpdate(m.Changes); });
-  }
-  void handle(PlayerPropertiesChanged& m) {
-    if (!joined()) return;
-    Player* target = findPlayer(m.ActorNumber);
-    if (target == nullptr) return;
-    target->Properties.Merge(m.Changes);
-    ForEachListener([&](ClientListener& l) { l.OnPlayerPropertiesUpdate(*target, m.Changes); });
-  }
-  void handle(RoomFlagsChanged& m) {
-    if (!joined()) return;
-    room_.IsOpen = m.IsOpen;
-    room_.IsVisible = m.IsVisible;
-  }
-  void handle(EventRaised& m) {
-    if (!joined()) return;
-    ForEachListener([&](ClientListener& l) { l.OnEvent(m.Event); });
+  // Reports of the room this client is in.
+  template <class M>
+    requires std::is_same_v<M, PlayerEntered> || std::is_same_v<M, PlayerLeft> ||
+             std::is_same_v<M, RoomPropertiesChanged> || std::is_same_v<M, PlayerPropertiesChanged> ||
+             std::is_same_v<M, RoomFlagsChanged> || std::is_same_v<M, EventRaised>
+  void handle(M& m) {
+    ApplyToRoomView(room_, m, [this](auto&& call) { this->ForEachListener(call); }, [this] { return joined(); });
   }
   void handle(UnreliableMessage& m) {
     // One that outruns the join report, or belongs to a room left since, is lost.

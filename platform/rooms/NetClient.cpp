@@ -3,7 +3,11 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <variant>
+
+#include "RoomView.h"
 
 namespace rooms {
 
@@ -285,37 +289,16 @@ void NetClient::handle(const RoomReport& report) {
       ForEachListener([&](ClientListener& l) { l.OnCreateRoomFailed(m->Reason); });
     else
       ForEachListener([&](ClientListener& l) { l.OnJoinRandomFailed(m->Reason); });
-  } else if (!joined()) {
-    return;  // reports of a room this client has left (or is leaving)
-  } else if (const auto* m = std::get_if<PlayerEntered>(&report)) {
-    auto at = std::lower_bound(room_.Players.begin(), room_.Players.end(), m->Who.ActorNumber,
-                               [](const Player& p, int32_t actor) { return p.ActorNumber < actor; });
-    const Player& entered = *room_.Players.insert(at, m->Who);
-    ForEachListener([&](ClientListener& l) { l.OnPlayerEnteredRoom(entered); });
-  } else if (const auto* m = std::get_if<PlayerLeft>(&report)) {
-    auto it = std::find_if(room_.Players.begin(), room_.Players.end(),
-                           [&](const Player& p) { return p.ActorNumber == m->ActorNumber; });
-    if (it == room_.Players.end()) return;
-    const int32_t masterBefore = room_.MasterActorNumber();
-    const Player gone = std::move(*it);
-    room_.Players.erase(it);
-    ForEachListener([&](ClientListener& l) { l.OnPlayerLeftRoom(gone); });
-    const int32_t masterAfter = room_.MasterActorNumber();
-    if (joined() && masterAfter != masterBefore && masterAfter != 0)
-      ForEachListener([&](ClientListener& l) { l.OnMasterClientSwitched(masterAfter); });
-  } else if (const auto* m = std::get_if<RoomPropertiesChanged>(&report)) {
-    room_.Properties.Merge(m->Changes);
-    ForEachListener([&](ClientListener& l) { l.OnRoomPropertiesUpdate(m->Changes); });
-  } else if (const auto* m = std::get_if<PlayerPropertiesChanged>(&report)) {
-    Player* target = findPlayer(m->ActorNumber);
-    if (target == nullptr) return;
-    target->Properties.Merge(m->Changes);
-    ForEachListener([&](ClientListener& l) { l.OnPlayerPropertiesUpdate(*target, m->Changes); });
-  } else if (const auto* m = std::get_if<RoomFlagsChanged>(&report)) {
-    room_.IsOpen = m->IsOpen;
-    room_.IsVisible = m->IsVisible;
-  } else if (const auto* m = std::get_if<EventRaised>(&report)) {
-    ForEachListener([&](ClientListener& l) { l.OnEvent(m->Event); });
+  } else {
+    // A report of the room this client is in (dropped when it has left, or is leaving, that room).
+    auto forEachListener = [this](auto&& call) { this->ForEachListener(call); };
+    std::visit(
+        [&](const auto& m) {
+          using M = std::decay_t<decltype(m)>;
+          if constexpr (!std::is_same_v<M, JoinOutcome> && !std::is_same_v<M, JoinFailed>)
+            ApplyToRoomView(room_, m, forEachListener, [this] { return joined(); });
+        },
+        report);
   }
 }
 
