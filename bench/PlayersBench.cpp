@@ -17,6 +17,7 @@
 #include "platform/simkit/Transform2D.h"
 #include "simulation/model/RuntimePlayer.h"
 #include "simulation/systems/SystemSetup.h"
+#include "tests/simulation/RoomyContent.h"
 
 namespace {
 
@@ -24,8 +25,12 @@ constexpr int kPlayers = 22;
 constexpr int kCharacterSystem = 5;
 constexpr int kPlayerSystem = 7;
 
-std::unique_ptr<Sim::LocalMatch> MakeMatch(int32_t workers) {
-  static auto assets = Sim::Content::LoadContentDirectory(KROTHALS_CONTENT_DIR);
+// `roomy`: the content with the kit's default capacities, for a frame that gets more bodies than
+// the match's rules make (the crowd below).
+std::unique_ptr<Sim::LocalMatch> MakeMatch(int32_t workers, bool roomy = false) {
+  static auto shipped = Sim::Content::LoadContentDirectory(KROTHALS_CONTENT_DIR);
+  static auto withRoom = testcontent::LoadWithRoom(KROTHALS_CONTENT_DIR);
+  const auto& assets = roomy ? withRoom : shipped;
   if (!assets) return nullptr;
   Sim::RuntimeConfig config;
   config.Seed = 3;
@@ -80,7 +85,7 @@ void BM_PlayerPass(benchmark::State& state) { RunSystem(state, kPlayerSystem, 1)
 // The environment pass over many more characters (extra NPC bodies spread over the map), where
 // the hand-off to the workers can pay for itself.
 void BM_EnvironmentPassCrowd(benchmark::State& state) {
-  auto match = MakeMatch(static_cast<int32_t>(state.range(0)));
+  auto match = MakeMatch(static_cast<int32_t>(state.range(0)), true);
   if (!match) {
     state.SkipWithError("no content");
     return;
@@ -102,7 +107,7 @@ void BM_EnvironmentPassCrowd(benchmark::State& state) {
   }
   state.counters["characters"] = kPlayers + extra;
 }
-// The extra bodies stay within the 512 transforms beside the map's items, cars and monsters.
+// The extra bodies stay within the kit's 512 transforms beside the map's items, cars and monsters.
 BENCHMARK(BM_EnvironmentPassCrowd)->ArgNames({"workers", "extra"})->ArgsProduct({{1, 8}, {200, 360}});
 BENCHMARK(BM_PlayerPass);
 
@@ -111,7 +116,7 @@ BENCHMARK(BM_EnvironmentPass)->ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8
 
 // A whole tick of the match (every system, inputs polled through the session).
 void BM_Tick(benchmark::State& state) {
-  auto match = MakeMatch(static_cast<int32_t>(state.range(0)));
+  auto match = MakeMatch(static_cast<int32_t>(state.range(0)), true);
   if (!match) {
     state.SkipWithError("no content");
     return;
