@@ -60,22 +60,7 @@ using simkit::FP;
 
 namespace {
 
-struct ServerHolder {
-  gameserver::GameServerDouble server;
-  std::optional<std::string> savedUrl;
-  ServerHolder() {
-    if (const char* old = std::getenv(http::ServerUrlVariable)) savedUrl = old;
-    setenv(http::ServerUrlVariable, server.Url().c_str(), 1);
-  }
-  ~ServerHolder() {
-    if (savedUrl)
-      setenv(http::ServerUrlVariable, savedUrl->c_str(), 1);
-    else
-      unsetenv(http::ServerUrlVariable);
-  }
-};
-
-class EntityViewsTest : public ServerHolder, public matchtest::MatchTest {
+class EntityViewsTest : public matchtest::ServerHolder, public matchtest::MatchTest {
  protected:
   EntityViewsTest() {
     SetUpClient(app);

@@ -50,23 +50,7 @@ using UIState = IngameController::UIState;
 
 namespace {
 
-// Made before the App and gone after it: the client closes its connections first.
-struct ServerHolder {
-  gameserver::GameServerDouble server;
-  std::optional<std::string> savedUrl;
-  ServerHolder() {
-    if (const char* old = std::getenv(http::ServerUrlVariable)) savedUrl = old;
-    setenv(http::ServerUrlVariable, server.Url().c_str(), 1);
-  }
-  ~ServerHolder() {
-    if (savedUrl)
-      setenv(http::ServerUrlVariable, savedUrl->c_str(), 1);
-    else
-      unsetenv(http::ServerUrlVariable);
-  }
-};
-
-class IngameControllerTest : public ServerHolder, public matchtest::MatchTest {
+class IngameControllerTest : public matchtest::ServerHolder, public matchtest::MatchTest {
  protected:
   IngameControllerTest() {
     SetUpClient(app);

@@ -4,14 +4,18 @@
 // rooms-client factory) forgotten around each test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/gameserver_double/GameServerDouble.h"
 #include "client/match/MatchContent.h"
 #include "client/match/RoomsClientFactory.h"
 #include "client/server/UnitData.h"
 #include "client/shell/CommonPopup.h"
 #include "client/server/UserData.h"
+#include "platform/http/ServerUrl.h"
 #include "platform/simkit/Runner.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/specs/SpawnPositionSpec.h"
@@ -19,6 +23,23 @@
 #include "tests/simulation/RoomyContent.h"
 
 namespace matchtest {
+
+// The game server's double, its address given to the client through the environment. Made
+// before the App and gone after it: the client closes its connections first.
+struct ServerHolder {
+  gameserver::GameServerDouble server;
+  std::optional<std::string> savedUrl;
+  ServerHolder() {
+    if (const char* old = std::getenv(http::ServerUrlVariable)) savedUrl = old;
+    setenv(http::ServerUrlVariable, server.Url().c_str(), 1);
+  }
+  ~ServerHolder() {
+    if (savedUrl)
+      setenv(http::ServerUrlVariable, savedUrl->c_str(), 1);
+    else
+      unsetenv(http::ServerUrlVariable);
+  }
+};
 
 // The shipped content, loaded once for the whole test program.
 inline const std::shared_ptr<const simkit::AssetDB>& ShippedAssets() {
