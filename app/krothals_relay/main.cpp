@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   app.add_option("--max-peers", config.MaxPeers, "connections at once, 1 to 4095")
       ->check(toolinput::WholeNumber(1, 4095))
       ->capture_default_str();
+  app.add_option("--workers", config.Workers, "threads, each with its own socket on the port, 1 to 64")
+      ->check(toolinput::WholeNumber(1, relay::MaxWorkers))
+      ->capture_default_str();
   app.add_option("--peer-timeout", config.PeerTimeout, "seconds of silence before a peer is dropped, 0.1 to 600")
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "krothals-relay: listening on %s:%u\n", config.BindHost.c_str(), static_cast<unsigned>(server.Port()));
   std::fprintf(stdout, "%s\n", fmt::format(R"({{"event":"listening","port":{}}})", server.Port()).c_str());
   std::fflush(stdout);
-  while (gStop == 0) server.Poll(5);
+  server.Run([] { return gStop != 0; });
   server.Shutdown();
   const auto stats = server.Statistics();
   std::fprintf(stderr, "krothals-relay: stopped after %llu messages\n", static_cast<unsigned long long>(stats.Messages));

@@ -87,6 +87,10 @@ class HubBackend final : public Backend {
 
 class RelayBackend final : public Backend {
  public:
+  // Several workers: the peers of a room are spread over sockets that each own theirs, and what
+  // one worker's peers make reaches the others' peers through their outboxes. A flush interval
+  // holds forwarded messages back for a moment.
+  explicit RelayBackend(int32_t workers = 1, double flushInterval = 0) : fixture(60.0, {}, workers, flushInterval) {}
   std::unique_ptr<Client> NewClient() override { return fixture.NewClient(); }
   void Round() override { fixture.server->Poll(1); }
   int QuietRounds() const override { return 30; }
@@ -211,19 +215,26 @@ TEST(RelayRoomsTest, TheRelayReportsWhatTheHubReportsInTheSameOrder) {
         Join(3), Join(0), [](Peers& p) { EXPECT_TRUE(p[1].Disconnect()); },
         [](Peers& p) { EXPECT_TRUE(p[2].SetRoomProperties({{"RemainTick", 5000}})); }}},
   };
+  const struct {
+    int32_t workers;
+    double flushInterval;
+  } relays[] = {{1, 0}, {3, 0}, {4, 0.002}};
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
     HubBackend hub;
-    RelayBackend relay;
     const auto expected = RunScenario(hub, s);
-    const auto got = RunScenario(relay, s);
-    ASSERT_EQ(expected.size(), got.size());
     EXPECT_GT(expected[0].size(), 3u);
-    for (size_t i = 0; i < expected.size(); ++i) {
-      SCOPED_TRACE("peer " + std::to_string(i));
-      EXPECT_EQ(got[i], expected[i]);
+    for (const auto& r : relays) {
+      SCOPED_TRACE("workers " + std::to_string(r.workers) + ", flush interval " + std::to_string(r.flushInterval));
+      RelayBackend relay(r.workers, r.flushInterval);
+      const auto got = RunScenario(relay, s);
+      ASSERT_EQ(expected.size(), got.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        EXPECT_EQ(got[i], expected[i]);
+      }
+      EXPECT_EQ(relay.fixture.server->Statistics().Closed, 0u);
     }
-    EXPECT_EQ(relay.fixture.server->Statistics().Closed, 0u);
   }
 }
 
