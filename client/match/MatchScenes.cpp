@@ -8,6 +8,7 @@
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "TutorialController.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -22,12 +23,13 @@ void SetUpMatch(engine::App& app) {
   AddHudResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
   AddEntityViewShaders(app);
+  AddTutorialResources(app.Resources());
   RegisterMatchScenes(app.Scenes());
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
   scenes.Register(LoadingSceneController::kGameScene, BuildMatchScene);
-  scenes.Register("Tutorial", BuildMatchScene);
+  scenes.Register("Tutorial", BuildTutorialScene);
   for (const char* name : kMapScenes) scenes.Register(name, BuildMatchScene);
 }
 
@@ -54,6 +56,11 @@ void BuildMatchScene(engine::Scene&) {
   // views after the controller has placed them for the frame (both in the late per-frame phase);
   // it also sets the runner's prediction area.
   IngameCamera::Build(*app.CreateObject("IngameCamera"));
+}
+
+void BuildTutorialScene(engine::Scene& scene) {
+  BuildMatchScene(scene);
+  TutorialController::Build(scene);
 }
 
 }  // namespace Krothals

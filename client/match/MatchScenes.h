@@ -17,5 +17,7 @@ void RegisterMatchScenes(engine::SceneManager& scenes);
 // 3D-UI root, the banner and the minimap, the match controller with the view updater, and the
 // match camera (IngameCamera) with the main camera and the listener target.
 void BuildMatchScene(engine::Scene& scene);
+// "Tutorial": a match scene with the tutorial's guidance (TutorialController) over it.
+void BuildTutorialScene(engine::Scene& scene);
 
 }  // namespace Krothals
