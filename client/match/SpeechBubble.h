@@ -2,8 +2,8 @@
 // A speech bubble: its text and one pointer object per side. SetDirection shows exactly the
 // pointers of that side. The tutorial's talk panel and the lobby tutorial use it.
 //
-// The bubble keeps its authored size: the ui toolkit has no layout fitter yet, so a caller that
-// fits the bubble to its text sets the size on the bubble's RectTransform itself.
+// The bubble keeps its authored size; a caller that fits it to its text sets the size on the
+// bubble's RectTransform.
 #include <cstdint>
 #include <vector>
 
