@@ -8,7 +8,6 @@
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
-#include "TutorialController.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -23,8 +22,8 @@ void SetUpMatch(engine::App& app) {
   AddHudResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
   AddEntityViewShaders(app);
-  AddTutorialResources(app.Resources());
   RegisterMatchScenes(app.Scenes());
+  AddTutorialResources(app.Resources());
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
@@ -56,11 +55,6 @@ void BuildMatchScene(engine::Scene&) {
   // views after the controller has placed them for the frame (both in the late per-frame phase);
   // it also sets the runner's prediction area.
   IngameCamera::Build(*app.CreateObject("IngameCamera"));
-}
-
-void BuildTutorialScene(engine::Scene& scene) {
-  BuildMatchScene(scene);
-  TutorialController::Build(scene);
 }
 
 }  // namespace Krothals

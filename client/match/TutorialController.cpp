@@ -7,6 +7,7 @@
 
 #include "IngameController.h"
 #include "MatchConnection.h"
+#include "MatchScenes.h"
 #include "TutorialCompletePopup.h"
 #include "client/server/JsonStructs.h"
 #include "client/server/LanguageManager.h"
@@ -16,6 +17,7 @@
 #include "client/shell/SceneBridge.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/render/Renderer.h"
@@ -381,6 +383,11 @@ TutorialController* TutorialController::Build(engine::Scene& scene) {
   // The tutorial's map is small and has no danger zone: no minimap.
   if (engine::GameObject* miniMap = canvas->FindInDescendants("MiniMap")) self->DisableObjects.emplace_back(miniMap);
   return self;
+}
+
+void BuildTutorialScene(engine::Scene& scene) {
+  BuildMatchScene(scene);
+  TutorialController::Build(scene);
 }
 
 void AddTutorialResources(engine::Resources& resources) {

@@ -23,7 +23,6 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
-#include "platform/engine/Resources.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 #include "platform/simkit/EventDispatcher.h"
@@ -104,9 +103,5 @@ class TutorialController : public engine::Behaviour {
   std::optional<simkit::EventDispatcher::SubscriptionId> subscription;
   std::optional<simkit::Runner::CallbackId> gameStarted;
 };
-
-// The tutorial's templates and placeholder sprites: the completion popup, the talk icons, the
-// arrow and the finger.
-void AddTutorialResources(engine::Resources& resources);
 
 }  // namespace Krothals
