@@ -1,5 +1,7 @@
 #include "AimingGuide.h"
 
+#include <numbers>
+
 #include "FixedPoint.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Renderer.h"
@@ -26,6 +28,13 @@ void AimingGuide::Reposition(Sim::Frame& frame, float angle, float distance, flo
   (void)angle;
   (void)distance;
   (void)size;
+}
+
+void AimingGuide::Place(engine::GameObject& part, engine::Vector3 localPosition, engine::Vector3 localScale,
+                        float angle) {
+  part.SetLocalPosition(localPosition);
+  part.SetLocalScale(localScale);
+  part.SetEulerAngles({0, angle * (180.0f / std::numbers::pi_v<float>), 0});
 }
 
 float AimingGuide::GetRayDistance(Sim::Frame& frame, float angle, float distance) {

@@ -13,6 +13,8 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Vector3.h"
 #include "platform/render/Material.h"
 #include "simulation/model/Frame.h"
 
@@ -41,8 +43,11 @@ class AimingGuide : public engine::Behaviour {
   const std::vector<std::shared_ptr<render::Material>>& Materials() const { return materials; }
 
  protected:
-  // Takes the materials; a derived guide calling its own Awake calls this first.
+  // Takes the materials; a derived guide's Awake calls this first.
   void Awake() override;
+  // Gives `part` (a mesh's object under the guide) the local position and scale, and the world
+  // rotation turning +z onto the aim `angle` (radians) about the vertical.
+  static void Place(engine::GameObject& part, engine::Vector3 localPosition, engine::Vector3 localScale, float angle);
 
   // Each renderer's own material under the guide, taken when the guide is created.
   // Held so that a renderer dropping one never leaves a dangling entry.
