@@ -1,5 +1,6 @@
 #include "MatchScenes.h"
 
+#include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
@@ -20,14 +21,16 @@ namespace Krothals {
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
+  AddAimingGuideTemplates(app.Resources());
   AddEntityViewTemplates(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
+  AddTutorialResources(app.Resources());
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
   scenes.Register(LoadingSceneController::kGameScene, BuildMatchScene);
-  scenes.Register("Tutorial", BuildMatchScene);
+  scenes.Register("Tutorial", BuildTutorialScene);
   for (const char* name : kMapScenes) scenes.Register(name, BuildMatchScene);
 }
 
