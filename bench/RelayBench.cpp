@@ -117,6 +117,9 @@ struct PlayerThread {
             std::memcpy(payload.data(), &now, 8);
             if (p->Client->SendUnreliable(payload, other.ActorNumber)) ++Sent;
           }
+          // Out at once (Service flushes), as a game's client sends at the end of its frame:
+          // the stamp is not left waiting for the rest of the thread's players.
+          p->Client->Service();
         }
       }
       for (Player* p : Players) p->Client->Service();

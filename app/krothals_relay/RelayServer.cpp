@@ -40,6 +40,11 @@ struct RelayServer::PeerState {
   double Messages = 0;
   double Bytes = 0;
   double Refilled = 0;
+  // Forwarded messages held back for more to fill the datagram (a flush interval above 0).
+  std::vector<ENetPacket*> Held;
+  size_t HeldBytes = 0;
+  std::chrono::steady_clock::time_point HeldSince{};
+  bool InHolding = false;  // listed in its worker's Holding
 };
 
 // One message to one peer, its bytes in the box's arena.
@@ -133,8 +138,8 @@ struct RelayServer::Worker {
   std::vector<ENetPeer*> Oversized;  // announced a packet over ENet's limit this round
   std::vector<int32_t> ToWake;
   double LastTimerCheck = -1e9;
-  Steady::time_point LastDrain{};
   Box Sending;
+  std::vector<PeerId> Holding;  // peers with held messages, oldest first
 
   // What this worker's batch made, by receiving worker (under the shared lock).
   std::vector<Box> Staged;
@@ -211,6 +216,7 @@ RelayServer::RelayServer(RelayConfig config, RateLimits rates)
 
 RelayServer::~RelayServer() {
   for (auto& w : workers_) {
+    for (auto& [id, p] : w->Peers) release(*p, false);
     if (w->Host != nullptr) enet_host_destroy(w->Host);
     if (w->WakeFd >= 0) ::close(w->WakeFd);
   }
@@ -294,10 +300,17 @@ void RelayServer::wait(std::span<Worker* const> workers, double seconds) {
 }
 
 double RelayServer::secondsToFlush(const Worker& w) const {
-  if (!w.HasMail.load(std::memory_order_acquire)) return std::numeric_limits<double>::infinity();
-  if (config_.FlushInterval <= 0) return 0;
-  const double since = std::chrono::duration<double>(Steady::now() - w.LastDrain).count();
-  return std::max(0.0, config_.FlushInterval - since);
+  if (w.HasMail.load(std::memory_order_acquire)) return 0;
+  double soonest = std::numeric_limits<double>::infinity();
+  if (w.Holding.empty()) return soonest;
+  const auto t = Steady::now();
+  for (PeerId id : w.Holding) {
+    auto it = w.Index_.find(id);
+    if (it == w.Index_.end() || it->second->Held.empty()) continue;
+    const double since = std::chrono::duration<double>(t - it->second->HeldSince).count();
+    soonest = std::min(soonest, std::max(0.0, config_.FlushInterval - since));
+  }
+  return soonest;
 }
 
 // ENet bundles what is queued for a peer into as few datagrams as fit, at each flush. So
@@ -322,6 +335,7 @@ void RelayServer::handle(Worker& w) {
   {
     std::lock_guard lock(shared_);
     current_ = &w;
+    batchTime_ = now();  // one look at the clock for the whole batch
     for (const Worker::Arrival& a : w.Arrivals) {
       switch (a.Type) {
         case ENET_EVENT_TYPE_CONNECT: connected(w, a.Peer); break;
@@ -364,49 +378,110 @@ void RelayServer::publish(Worker& from) {
   }
 }
 
-void RelayServer::drain(Worker& w, bool force) {
-  if (!force && secondsToFlush(w) > 0) return;
-  {
-    std::lock_guard lock(w.OutboxLock);
-    std::swap(w.Sending, w.Outbox);
-    w.HasMail.store(false, std::memory_order_release);
+namespace {
+
+// What a forwarded message takes in a datagram besides its bytes (ENet's unsequenced command).
+constexpr size_t kCommandBytes = sizeof(ENetProtocolSendUnsequenced);
+// What a datagram holds of commands: the peer's MTU less ENet's header, with room for an
+// acknowledgement or two.
+size_t DatagramRoom(const ENetPeer* peer) { return peer->mtu - sizeof(ENetProtocolHeader) - 2 * sizeof(ENetProtocolAcknowledge); }
+
+}  // namespace
+
+// The held messages go to ENet (sent at the next flush), or are dropped.
+void RelayServer::release(PeerState& p, bool send) {
+  for (ENetPacket* packet : p.Held)
+    if (!send || enet_peer_send(p.Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
+  p.Held.clear();
+  p.HeldBytes = 0;
+}
+
+void RelayServer::drain(Worker& w) {
+  const auto t = Steady::now();
+  const bool hold = config_.FlushInterval > 0;
+  bool sent = false;
+  if (w.HasMail.load(std::memory_order_acquire)) {
+    {
+      std::lock_guard lock(w.OutboxLock);
+      std::swap(w.Sending, w.Outbox);
+      w.HasMail.store(false, std::memory_order_release);
+    }
+    // Consecutive reliable entries with the same bytes are one report to several peers: one
+    // packet for all of them (ENet counts its references).
+    ENetPacket* shared = nullptr;
+    uint32_t sharedAt = 0;
+    auto releaseShared = [&] {
+      if (shared != nullptr && shared->referenceCount == 0) enet_packet_destroy(shared);
+      shared = nullptr;
+    };
+    for (const Outgoing& e : w.Sending.Entries) {
+      auto it = w.Index_.find(e.To);
+      if (it == w.Index_.end()) continue;  // gone meanwhile
+      PeerState& p = *it->second;
+      if (e.Kind == kDisconnect) {
+        release(p, false);
+        enet_peer_disconnect_later(p.Peer, 0);
+        sent = true;
+        continue;
+      }
+      if (p.Closing && e.Kind != kLast) continue;
+      const uint8_t* bytes = w.Sending.Bytes.data() + e.Offset;
+      if (e.Kind == kUnreliable) {
+        ENetPacket* packet =
+            enet_packet_create(bytes, e.Length, ENET_PACKET_FLAG_UNSEQUENCED | ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+        if (packet == nullptr) continue;
+        if (!hold) {
+          if (enet_peer_send(p.Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
+          sent = true;
+          continue;
+        }
+        // Held until the next one would not fit the datagram, or the flush interval is up.
+        const size_t cost = e.Length + kCommandBytes;
+        if (!p.Held.empty() && p.HeldBytes + cost > DatagramRoom(p.Peer)) {
+          release(p, true);
+          sent = true;
+        }
+        if (p.Held.empty()) p.HeldSince = t;
+        if (!p.InHolding) {
+          p.InHolding = true;
+          w.Holding.push_back(p.Id);
+        }
+        p.Held.push_back(packet);
+        p.HeldBytes += cost;
+        continue;
+      }
+      if (!p.Held.empty()) release(p, true);  // they share the report's datagram
+      if (shared == nullptr || sharedAt != e.Offset) {
+        releaseShared();
+        shared = enet_packet_create(bytes, e.Length, ENET_PACKET_FLAG_RELIABLE);
+        sharedAt = e.Offset;
+        if (shared == nullptr) continue;
+      }
+      enet_peer_send(p.Peer, wire::ReliableChannel, shared);
+      sent = true;
+    }
+    releaseShared();
+    w.Sending.Clear();
   }
-  w.LastDrain = Steady::now();
-  if (w.Sending.Empty()) return;
-  // Consecutive reliable entries with the same bytes are one report to several peers: one packet
-  // for all of them (ENet counts its references).
-  ENetPacket* shared = nullptr;
-  uint32_t sharedAt = 0;
-  auto release = [&] {
-    if (shared != nullptr && shared->referenceCount == 0) enet_packet_destroy(shared);
-    shared = nullptr;
-  };
-  for (const Outgoing& e : w.Sending.Entries) {
-    auto it = w.Index_.find(e.To);
-    if (it == w.Index_.end()) continue;  // gone meanwhile
-    PeerState& p = *it->second;
-    if (e.Kind == kDisconnect) {
-      enet_peer_disconnect_later(p.Peer, 0);
-      continue;
+  if (!w.Holding.empty()) {
+    size_t kept = 0;
+    for (PeerId id : w.Holding) {
+      auto it = w.Index_.find(id);
+      if (it == w.Index_.end()) continue;
+      PeerState& p = *it->second;
+      if (!p.Held.empty() && std::chrono::duration<double>(t - p.HeldSince).count() >= config_.FlushInterval) {
+        release(p, true);
+        sent = true;
+      }
+      if (p.Held.empty()) {
+        p.InHolding = false;
+        continue;
+      }
+      w.Holding[kept++] = id;
     }
-    if (p.Closing && e.Kind != kLast) continue;
-    const uint8_t* bytes = w.Sending.Bytes.data() + e.Offset;
-    if (e.Kind == kUnreliable) {
-      ENetPacket* packet =
-          enet_packet_create(bytes, e.Length, ENET_PACKET_FLAG_UNSEQUENCED | ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
-      if (packet != nullptr && enet_peer_send(p.Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
-      continue;
-    }
-    if (shared == nullptr || sharedAt != e.Offset) {
-      release();
-      shared = enet_packet_create(bytes, e.Length, ENET_PACKET_FLAG_RELIABLE);
-      sharedAt = e.Offset;
-      if (shared == nullptr) continue;
-    }
-    enet_peer_send(p.Peer, wire::ReliableChannel, shared);
+    w.Holding.resize(kept);
   }
-  release();
-  w.Sending.Clear();
+  if (!sent) return;
   enet_host_flush(w.Host);
   w.DatagramsOut.store(w.Host->totalSentPackets, std::memory_order_relaxed);
 }
@@ -424,7 +499,7 @@ void RelayServer::Poll(uint32_t timeoutMs) {
     take(*w);
     handle(*w);
   }
-  for (Worker* w : all) drain(*w, false);
+  for (Worker* w : all) drain(*w);
 }
 
 void RelayServer::runWorker(Worker& w, const std::function<bool()>& stop) {
@@ -433,7 +508,7 @@ void RelayServer::runWorker(Worker& w, const std::function<bool()>& stop) {
     wait(self, std::min(kRunWait, secondsToFlush(w)));
     take(w);
     handle(w);
-    drain(w, false);
+    drain(w);
     w.Cpu.store(ThreadCpuSeconds(), std::memory_order_relaxed);
   }
 }
@@ -459,7 +534,7 @@ void RelayServer::connected(Worker& w, ENetPeer* peer) {
           static_cast<PeerId>(w.Index) + 1;
   p->Peer = peer;
   p->Owner = &w;
-  p->ConnectedAt = p->LastHeard = p->Refilled = now();
+  p->ConnectedAt = p->LastHeard = p->Refilled = batchTime_;
   p->Messages = rates_.MessageBurst;
   p->Bytes = rates_.ByteBurst;
   peer->data = p;
@@ -476,6 +551,7 @@ void RelayServer::gone(Worker& w, ENetPeer* peer) {
   auto* p = static_cast<PeerState*>(peer->data);
   if (p == nullptr) return;
   peer->data = nullptr;
+  release(*p, false);
   const PeerId id = p->Id;
   rules_.Leave(id);
   w.Index_.erase(id);
@@ -497,7 +573,7 @@ void RelayServer::queueReport(PeerId to, const wire::Report& report) {
 void RelayServer::closePeer(PeerState& p, const std::string& reason) {
   if (p.Closing) return;
   p.Closing = true;
-  p.ClosingSince = now();
+  p.ClosingSince = batchTime_;
   Bump(p.Owner->Closed);
   lastCloseReason_ = reason;
   rules_.Leave(p.Id);  // the room goes on without it
@@ -510,7 +586,7 @@ void RelayServer::received(Worker& w, ENetPeer* peer, uint8_t channel, std::span
   if (found == nullptr || found->Closing) return;
   PeerState& p = *found;
   Bump(w.Messages);
-  const double t = now();
+  const double t = batchTime_;
   p.LastHeard = t;
   // Refill, then spend: a flood empties the buckets and closes the peer.
   const double dt = std::max(0.0, t - p.Refilled);
@@ -577,7 +653,7 @@ void RelayServer::request(PeerState& p, const wire::Request& r) {
 }
 
 void RelayServer::checkTimers(Worker& w) {
-  const double t = now();
+  const double t = batchTime_;
   // Ten looks a second are enough for windows of seconds; a busy relay polls far more often.
   if (t - w.LastTimerCheck < kTimerInterval && t >= w.LastTimerCheck) return;
   w.LastTimerCheck = t;
@@ -667,8 +743,9 @@ void RelayServer::Shutdown() {
         rules_.Leave(id);
         enet_peer_disconnect(p->Peer, 0);
       }
-      for (Box& b : w->Staged) b.Clear();
     }
+    for (auto& w : workers_)  // nobody is left to hear what the leaves reported
+      for (Box& b : w->Staged) b.Clear();
     current_ = nullptr;
   }
   // Lets the disconnects go out and their acknowledgements come back, briefly.
@@ -685,7 +762,7 @@ void RelayServer::Shutdown() {
           std::lock_guard lock(shared_);
           current_ = w;
           gone(*w, event.peer);
-          w->Staged.assign(w->Staged.size(), Box{});
+          for (Box& b : w->Staged) b.Clear();
           current_ = nullptr;
         }
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
@@ -694,9 +771,11 @@ void RelayServer::Shutdown() {
   }
   for (Worker* w : all) {
     for (auto& [id, p] : w->Peers) {
+      release(*p, false);
       p->Peer->data = nullptr;
       enet_peer_reset(p->Peer);
     }
+    w->Holding.clear();
     peerCount_ -= static_cast<int32_t>(w->Peers.size());
     w->Peers.clear();
     w->Index_.clear();

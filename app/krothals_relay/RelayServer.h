@@ -18,8 +18,9 @@
 // outbox, in the order the rules made it, and wakes it. Poll runs one round of every worker on
 // the calling thread; Run gives each worker a thread of its own.
 //
-// Forwarded messages wait in a worker's outbox for at most the flush interval, so that a peer's
-// messages of several arrivals leave in one datagram (ENet packs all that is queued for a peer).
+// Forwarded messages to a peer are held for at most the flush interval, or until they fill a
+// datagram, so that the messages of several arrivals leave together (ENet packs all that is
+// queued for a peer into as few datagrams as fit).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -48,8 +49,9 @@ struct RelayConfig {
   double TokenWindow = 5.0;   // seconds from connecting to the Hello
   double StatusInterval = 10.0;
   int32_t Workers = 1;        // 1 to MaxWorkers
-  // Seconds a forwarded message may wait for more to the same peer (on the steady clock); 0:
-  // everything goes out at the end of the round it was made in.
+  // Seconds a forwarded message may wait for more to the same peer, so that they leave in one
+  // datagram (on the steady clock); a datagram's worth goes at once. 0: everything goes out at
+  // the end of the round it was made in.
   double FlushInterval = 0;
   // Seconds on a monotonic clock; the steady clock when empty (tests step their own).
   std::function<double()> Clock;
@@ -121,7 +123,8 @@ class RelayServer final : private rooms::RoomSink {
   void wait(std::span<Worker* const> workers, double seconds);
   void take(Worker& w);
   void handle(Worker& w);
-  void drain(Worker& w, bool force);
+  void drain(Worker& w);
+  void release(PeerState& p, bool send);
   double secondsToFlush(const Worker& w) const;
   void runWorker(Worker& w, const std::function<bool()>& stop);
   void connected(Worker& w, _ENetPeer* peer);
@@ -150,6 +153,7 @@ class RelayServer final : private rooms::RoomSink {
   rooms::RoomRules rules_;
   std::map<uint64_t, double> roomOpenedAt_;
   Worker* current_ = nullptr;  // whose arrivals are being handled (their sends are staged there)
+  double batchTime_ = 0;       // the relay's clock when that batch was taken up
   std::vector<uint8_t> scratch_;
   std::string lastCloseReason_;
   double lastStatus_ = 0;

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kBadInput = 2;
+// Forwarded messages to a peer wait this long at most for more to fill their datagram.
+constexpr double kFlushInterval = 0.0005;
+constexpr int32_t kDefaultWorkers = 2;
 
 volatile std::sig_atomic_t gStop = 0;
 
@@ -30,6 +33,8 @@ int Fail(const std::string& reason) {
 int main(int argc, char** argv) {
   CLI::App app{"Relays the rooms of online matches between their players."};
   relay::RelayConfig config;
+  config.Workers = kDefaultWorkers;
+  config.FlushInterval = kFlushInterval;
   int32_t port = 0;
   std::string tokenFile;
   bool insecure = false;
