@@ -3,11 +3,12 @@
 // frames a second for 30 s. The relay runs its workers on threads of their own, as krothals-relay
 // runs them.
 //
-// The players of each room are serviced on two kinds of thread: actors 1 and 2 of every room (the
-// probes, 100 clients) on one thread that is never behind, the 16 others on four more that carry
-// the bulk of the load. Latency is measured probe to probe (actor 1 to 2 and 2 to 1 of each room,
-// under the whole load), so that it shows the relay's forwarding and the loopback, not a loaded
-// client thread's backlog; the all-pairs figure is reported beside it.
+// The players are serviced on two kinds of thread: actors 1 and 2 of the first five rooms (the
+// probes, 10 clients) on one thread that is never behind (its frame's sends and its sweeps are
+// short), all the others on four more that carry the bulk of the load. Latency is measured probe
+// to probe (actor 1 to 2 and 2 to 1 of those rooms, under the whole load), so that it shows the
+// relay's forwarding and the loopback, not a loaded client thread's backlog; the all-pairs figure
+// is reported beside it.
 //
 //   cpu_pct_per_room    the relay's threads' CPU time over the run, per room, in % of one core
 //   latency_p50_us      probe to probe: the send call to the receiver's listener call, median
@@ -49,6 +50,7 @@ int gWorkers = 1;
 double gFlushSeconds = 0;
 constexpr int kPlayers = 18;
 constexpr int kBulkThreads = 4;
+constexpr int kProbeRooms = 5;
 constexpr size_t kMessageBytes = 120;
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -166,7 +168,7 @@ void BM_RelayFullRooms(benchmark::State& state) {
       p->Client = std::make_unique<rooms::NetClient>(rooms::NetClientSettings{address, tokenPath});
       p->Client->AddListener(*p);
       p->Client->Connect({});
-      p->Probe = i % kPlayers < 2;
+      p->Probe = i % kPlayers < 2 && i / kPlayers < kProbeRooms;
       players.push_back(std::move(p));
     }
     auto until = [&](auto done) {
