@@ -239,11 +239,15 @@ std::pair<simkit::FP, simkit::FP> LocalInput::GetAutoAimData(Sim::FireState fire
   simkit::FP angle, distance;
   if (spec && (spec->DistanceMin != simkit::FPConst::_0 || spec->DistanceMax != simkit::FPConst::_0) &&
       Sim::Characters::TryGetAutoAimData(*frame, *character, angle, distance)) {
-    const simkit::FP span = spec->DistanceMax - spec->DistanceMin;
-    // FP division truncates toward zero.
-    return {angle, span > simkit::FPConst::_0 ? (distance - spec->DistanceMin) / span : simkit::FPConst::_1};
+    return {angle, AutoAimMagnitude(*spec, distance)};
   }
   return {transform->Rotation, simkit::FPConst::_1};
+}
+
+simkit::FP LocalInput::AutoAimMagnitude(const Sim::SkillSpec& spec, simkit::FP distance) {
+  const simkit::FP span = spec.DistanceMax - spec.DistanceMin;
+  // FP division truncates toward zero.
+  return span > simkit::FPConst::_0 ? (distance - spec.DistanceMin) / span : simkit::FPConst::_1;
 }
 
 // ---- binding

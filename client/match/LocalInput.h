@@ -88,6 +88,10 @@ class LocalInput : public SceneInstanceBehaviour<LocalInput> {
                        CooldownSelector cooldownSelector);
   // (angle, magnitude) of a click of `fireState` for the followed entity in the predicted frame.
   std::pair<simkit::FP, simkit::FP> GetAutoAimData(Sim::FireState fireState) const;
+  // The magnitude of an auto-aimed shot at a target `distance` away: its place between the spec's
+  // DistanceMin and DistanceMax (FP division, truncated toward zero) when the span is positive,
+  // else 1.
+  static simkit::FP AutoAimMagnitude(const Sim::SkillSpec& spec, simkit::FP distance);
   // Unbinds the player; the move marker and the guide go back to the pool.
   void Cleanup();
 

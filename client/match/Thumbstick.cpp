@@ -149,6 +149,8 @@ void Thumbstick::OnDrag(ui::PointerEventData& data) {
   if (!touchEventData || touchEventData->PointerId != data.PointerId) return;
   touchEventData->Position = data.Position;
   const ui::Vector2 position = ScreenToStickPosition(data.Position);
+  // A Button reports no direction, so its touch stays a click however far it moves.
+  if (Input == InputType::Button) return;
   if (touchIsClick) {
     if (Length(position - touchStartPosition) <= kClickSlop) return;
     touchIsClick = false;
@@ -158,7 +160,6 @@ void Thumbstick::OnDrag(ui::PointerEventData& data) {
   const float length = Length(v);
   const ui::Vector2 direction = length > 0 ? v / length : ui::Vector2{};
   const float raw = HandleRadius > 0 ? Clamp01(length / static_cast<float>(HandleRadius)) : (length > 0 ? 1.0f : 0.0f);
-  if (Input == InputType::Button) return;
   Vector = direction;
   RawMagnitude = raw;
   Angle = length > 0 ? std::atan2(-direction.X, direction.Y) : 0;

@@ -14,7 +14,8 @@
 //           start; a Float stick's background moves to the touch. onPress, then a drag.
 //   drag    while the touch is a click, a move of more than kClickSlop from where it went down
 //           ends the click and a smaller one changes nothing; otherwise direction and magnitude
-//           follow the touch (a Button keeps neither and never moves its handle).
+//           follow the touch. A Button keeps neither, never moves its handle, and its touch stays
+//           a click however far it moves (it has no aim to release instead).
 //   up      onClick when the touch was a click of at most kClickSeconds (unscaled); onRelease
 //           always, with whether it was a click; then everything goes back to rest.
 //
@@ -91,7 +92,8 @@ class Thumbstick : public ui::Graphic,
   // for none.
   void SetSprite(const std::shared_ptr<const engine::Sprite>& sprite);
 
-  // (0 at deadZone, 1 at 1) with Unity-style clamping; 0 when the ends are equal or not finite.
+  // Where `value` lies from `from` (0) to `to` (1), clamped; 0 when the ends are equal or not
+  // finite (an InputRadius of 36 or 0 leaves no travel beyond the dead zone).
   static float InverseLerp(float from, float to, float value);
 
   // The point (canvas units) in the background's anchored space.
