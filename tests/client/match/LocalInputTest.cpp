@@ -16,6 +16,7 @@
 #include "MatchTestSupport.h"
 #include "client/match/AimingGuide.h"
 #include "client/match/ButtonGradeEffect.h"
+#include "client/match/CurveAimingGuide.h"
 #include "client/match/IngameController.h"
 #include "client/match/KeyboardMouseInput.h"
 #include "client/match/MatchConnection.h"
@@ -27,12 +28,16 @@
 #include "platform/views/EntityViewUpdater.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/simkit/BitStream.h"
+#include "platform/simkit/FrameAssets.h"
 #include "platform/simkit/Transform2D.h"
 #include "platform/ui/EventSystem.h"
 #include "simulation/model/Character.h"
 #include "simulation/rules/CharacterRules.h"
 #include "simulation/rules/PlayerRules.h"
+#include "simulation/scripts/Robots.h"
+#include "simulation/specs/ProjectileSpec.h"
 #include "simulation/specs/SkillSpec.h"
+#include "simulation/specs/SpecPaths.h"
 
 using namespace Krothals;
 using simkit::EntityRef;
@@ -546,6 +551,36 @@ TEST_F(LocalInputTest, AfterTheFrameTheCooldownsHealKitMarkerAndGuideFollowThePl
   Edit([](Sim::Frame& f, EntityRef e) { f.Get<Sim::Player>(e).IsAiming = false; });
   app.Step(0.25);
   EXPECT_EQ(input->CurrentAimingGuide(), nullptr);
+}
+
+TEST_F(LocalInputTest, ACurveGuideTakesTheShotsFlightFromItsProjectileAndShowsTheCooldown) {
+  StartMatch();
+  // A Cannoneer's attack lobs its shot.
+  Edit([](Sim::Frame& f, EntityRef e) {
+    Sim::Player& p = f.Get<Sim::Player>(e);
+    p.RobotType = Sim::RobotType::Cannoneer;
+    p.IsAiming = true;
+    p.AimingGuideType = Sim::AimingGuideType::Curve;
+    p.RobotAttackCooldown = FP::FromRaw(32768);
+    p.AimingDistance = FP::FromRaw(5 * 65536);
+    Sim::Input aim{};
+    aim.FireState = Sim::FireState::RobotAttack;
+    f.SetPlayerInput(p.PlayerRef.Slot(), aim);
+  });
+  app.Step(0.25);
+  auto* curve = dynamic_cast<CurveAimingGuide*>(input->CurrentAimingGuide());
+  ASSERT_NE(curve, nullptr);
+  const Sim::SkillSpec* spec = Sim::Robots::Get(Sim::RobotType::Cannoneer)->AttackSpec;
+  ASSERT_NE(spec, nullptr);
+  const auto* projectile = simkit::FindAsset<Sim::ProjectileSpec>(Predicted(), Sim::SpecPaths::Projectile(spec->Projectile));
+  ASSERT_NE(projectile, nullptr);
+  EXPECT_EQ(curve->ProjectileType, projectile->Type);
+  EXPECT_EQ(curve->ProjectileLifetime, projectile->LifeTime.AsFloat());
+  EXPECT_EQ(curve->ProjectileSpeed, projectile->Speed.AsFloat());
+  EXPECT_FALSE(curve->IsEnabled());  // the attack cools down
+  Edit([](Sim::Frame& f, EntityRef e) { f.Get<Sim::Player>(e).RobotAttackCooldown = FP{}; });
+  app.Step(0.25);
+  EXPECT_TRUE(curve->IsEnabled());
 }
 
 }  // namespace
