@@ -137,9 +137,8 @@ ImageWithFrames* BuildFrames(engine::App& app, engine::GameObject& over, const c
   image->SetEnabled(false);
   auto* frames = object->AddComponent<ImageWithFrames>();
   frames->Image = image;
-  // Level 0 shows no frame.
-  frames->Frames.push_back(nullptr);
-  for (int32_t level = 1; level <= 4; ++level) frames->Frames.push_back(Sprite(app, fmt::format("PowerFrame{}", level)));
+  // Entry n is the frame of level n; level 0 has a plain one.
+  for (int32_t level = 0; level <= 4; ++level) frames->Frames.push_back(Sprite(app, fmt::format("PowerFrame{}", level)));
   return frames;
 }
 
@@ -160,7 +159,7 @@ void AddControlResources(engine::Resources& resources) {
   for (const char* name : {"MoveStickBackground", "MoveStickHandle", "StickDisabled", "StickNoItem", "HealKit", "GradeEffect",
                            "MoveMarker"})
     AddSprite(resources, own + name, 128, 128);
-  for (int32_t level = 1; level <= 4; ++level) AddSprite(resources, fmt::format("{}PowerFrame{}", own, level), 160, 160);
+  for (int32_t level = 0; level <= 4; ++level) AddSprite(resources, fmt::format("{}PowerFrame{}", own, level), 160, 160);
   for (const char* sound : {LocalInput::kSkillUpSound, LocalInput::kSkillUpDiaSound})
     resources.AddLoader(sound, [] { return std::make_shared<engine::AudioClip>(0.8); });
 }

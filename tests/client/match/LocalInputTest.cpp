@@ -457,7 +457,7 @@ TEST_F(LocalInputTest, PowerLevelsChangeIconsFramesFlashesAndSoundsAndGateTheirS
   EXPECT_FALSE(fire3.HasItem());
   EXPECT_TRUE(input->Fire2Thumbstick->HasItem());
   EXPECT_TRUE(fire1.NoHaveItemButton->ActiveSelf());
-  EXPECT_EQ(input->RobotPowerLevelFireStickImage->Frame(), -1);  // no frame for level 0
+  EXPECT_EQ(input->RobotPowerLevelFireStickImage->Frame(), 0);
   const ui::Vector2 origin = OriginOnScreen(fire1);
   Events().PointerDown(0, origin);
   EXPECT_FALSE(fire1.IsHolding());
