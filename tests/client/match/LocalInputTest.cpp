@@ -17,6 +17,7 @@
 #include "client/match/AimingGuide.h"
 #include "client/match/ButtonGradeEffect.h"
 #include "client/match/CurveAimingGuide.h"
+#include "client/match/FixedPoint.h"
 #include "client/match/IngameController.h"
 #include "client/match/KeyboardMouseInput.h"
 #include "client/match/MatchConnection.h"
@@ -68,7 +69,7 @@ Record From(const Sim::Input& input) {
 }
 
 Record Aimed(Sim::FireState state, float angle, float magnitude, bool fire) {
-  return Record{state, FP::FromFloat(angle).RawValue, FP::FromFloat(magnitude).RawValue, fire};
+  return Record{state, FixedPoint::FromFloat(angle).RawValue, FixedPoint::FromFloat(magnitude).RawValue, fire};
 }
 
 Record AutoAimed(Sim::FireState state, std::pair<FP, FP> aim) { return Record{state, aim.first.RawValue, aim.second.RawValue, true}; }
@@ -273,8 +274,8 @@ TEST_F(LocalInputTest, MoveSticksGiveTheDirectionFloatOrFixedAndTheKeysGiveTheSa
   };
   auto moving = [](float x, float y) {
     Record r;
-    r.MoveX = FP::FromFloat(x).RawValue;
-    r.MoveY = FP::FromFloat(y).RawValue;
+    r.MoveX = FixedPoint::FromFloat(x).RawValue;
+    r.MoveY = FixedPoint::FromFloat(y).RawValue;
     return r;
   };
   // Float: the background jumps to the touch, so the direction is from there.
@@ -361,7 +362,7 @@ TEST_F(LocalInputTest, TheKitPollsTheControlsEveryTickIntoThePlayersSlot) {
   runner->Update(1.0 / 60);
   const Sim::Input aiming = Sim::Players::GetInput(Predicted(), Predicted().Get<Sim::Player>(local));
   EXPECT_EQ(aiming.FireState, Sim::FireState::RobotAttack);
-  EXPECT_EQ(aiming.FireMagnitude, FP::FromFloat(1));
+  EXPECT_EQ(aiming.FireMagnitude, FixedPoint::FromFloat(1));
   EXPECT_FALSE(aiming.Fire.IsDown());
   Events().PointerUp(0, origin + ui::Vector2{0, 100});
   runner->Update(1.0 / 60);
