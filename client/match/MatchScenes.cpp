@@ -5,9 +5,11 @@
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
+#include "KillLog.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "SocialResources.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -21,6 +23,7 @@ void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
+  AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
 }
@@ -44,6 +47,7 @@ void BuildMatchScene(engine::Scene&) {
   // Expanded, the minimap moves one place later: over the banner.
   MiniMap::Build(*canvas);
   AlertMessage::Build(*canvas);
+  KillLog::Build(*canvas);
 
   // The controller finds the view updater on its own object when it is created.
   engine::GameObject* controller = app.CreateObject("IngameController");
