@@ -1,5 +1,6 @@
 #include "MatchScenes.h"
 
+#include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
@@ -22,6 +23,7 @@ namespace Krothals {
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
+  AddAimingGuideTemplates(app.Resources());
   AddEntityViewTemplates(app.Resources());
   AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
