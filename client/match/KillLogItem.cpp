@@ -79,6 +79,7 @@ void KillLogItem::BuildTemplate(engine::GameObject& root) {
   auto* self = root.AddComponent<KillLogItem>();
   self->CanvasGroup = root.AddComponent<ui::CanvasGroup>();
   self->CanvasGroup->Alpha = 0;
+  self->CanvasGroup->BlocksRaycasts = false;  // the feed lies over the match; touches go through
 
   // One side: the first icon at the outer edge, the second inside it, the name towards the middle.
   auto side = [&](const char* prefix, float direction, engine::Ref<ui::Image>& icon1, engine::Ref<engine::GameObject>& group,

@@ -2,6 +2,7 @@
 
 #include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
+#include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
@@ -50,6 +51,7 @@ void BuildMatchScene(engine::Scene&) {
   MiniMap::Build(*canvas);
   AlertMessage::Build(*canvas);
   KillLog::Build(*canvas);
+  EmoticonPanel::Build(*canvas);
 
   // The controller finds the view updater on its own object when it is created.
   engine::GameObject* controller = app.CreateObject("IngameController");

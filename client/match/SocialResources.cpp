@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Emoticon.h"
 #include "KillLogItem.h"
 #include "platform/engine/Sprite.h"
 #include "simulation/content/EnumNames.h"
@@ -28,6 +29,13 @@ void AddSocialResources(engine::Resources& resources) {
     AddSprite(resources, icon, 64, 64);
   AddUnitIcons<Sim::RobotType>(resources);
   AddUnitIcons<Sim::PilotType>(resources);
+
+  resources.AddTemplate(Emoticon::TemplatePath.Path, Emoticon::BuildTemplate);
+  for (int32_t i = 0; i < Emoticon::kFaceCount; ++i) AddSprite(resources, Emoticon::kSpritePath + std::to_string(i), 72, 72);
+  AddSprite(resources, "Sprites/Emoticon/Bubble", 96, 96);
+  AddSprite(resources, "Sprites/Emoticon/Button", 120, 120);
+  AddSprite(resources, "Sprites/Emoticon/Background", 100, 100);
+  AddSprite(resources, "Sprites/Emoticon/BackgroundSelected", 100, 100);
 }
 
 }  // namespace Krothals
