@@ -14,6 +14,7 @@ void KillLog::Awake() {
   killLogItemPool = SimpleObjectPool<KillLogItem>::Initialize(OriginalItem.Get(), kRowCount);
   killLogItemPool->OnReturned.Add([this](KillLogItem* row) {
     std::erase_if(logs, [row](const engine::Ref<KillLogItem>& entry) { return entry.Get() == row; });
+    layOut();
   });
 }
 

@@ -50,7 +50,7 @@ class KillLog : public SceneInstanceBehaviour<KillLog> {
 
  private:
   void dropGone();
-  // Stacks the rows on screen downwards from the list's top, oldest first.
+  // Stacks the rows on screen downwards from the list's top, oldest first (after every change).
   void layOut();
 
   std::shared_ptr<SimpleObjectPool<KillLogItem>> killLogItemPool;

@@ -11,6 +11,7 @@
 #include "client/shell/SystemTemplates.h"
 #include "platform/engine/App.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "tests/platform/engine/EngineTestSupport.h"
 
 using namespace Krothals;
@@ -75,6 +76,9 @@ TEST_F(KillFeedTest, TheSixthKillTakesDownTheOldestRowAtOnceAndThatRowStartsAFul
   EXPECT_EQ(Killers(), (std::vector<std::string>{"b", "c", "d", "e", "f"}));
   EXPECT_EQ(log->Logs().back(), oldest);
   EXPECT_EQ(Alpha(oldest), 0);
+  // The rows stand oldest at the top: the reused one moved to the bottom.
+  for (size_t i = 0; i < log->Logs().size(); ++i)
+    EXPECT_EQ(log->Logs()[i]->GetComponent<ui::RectTransform>()->AnchoredPosition.Y, -KillLog::kRowSpacing * static_cast<float>(i));
 
   // At 2.4 s the first showing would be fading out, and at 2.7 s it would be gone; the new one
   // is fully shown until its own fade begins at 3.0 s.
@@ -84,6 +88,7 @@ TEST_F(KillFeedTest, TheSixthKillTakesDownTheOldestRowAtOnceAndThatRowStartsAFul
   EXPECT_LT(Alpha(log->Logs()[0]), 1);  // "b" (made at 0.2 s) is fading
   Seconds(0.55);  // 2.95 s: "b" has gone
   EXPECT_EQ(Killers(), (std::vector<std::string>{"c", "d", "e", "f"}));
+  EXPECT_EQ(log->Logs()[0]->GetComponent<ui::RectTransform>()->AnchoredPosition.Y, 0);  // moved up
   EXPECT_FLOAT_EQ(Alpha(oldest), 1);
   Seconds(1.0);
   EXPECT_TRUE(log->Logs().empty());
