@@ -100,11 +100,12 @@ EmoticonPanel* EmoticonPanel::Build(engine::GameObject& parent) {
     o->AddComponent<ui::RectTransform>()->SizeDelta = size;
     return o;
   };
-  // Right of the screen's middle, the faces fanned from straight up to straight left of it.
+  // At the left edge above the move stick's area, the faces fanned from straight right of it to
+  // straight up.
   engine::GameObject* root = child("EmoticonPanel", &parent, {120, 120});
   auto* rootRect = root->GetComponent<ui::RectTransform>();
-  rootRect->AnchorMin = rootRect->AnchorMax = {1, 0.5f};
-  rootRect->AnchoredPosition = {-100, 0};
+  rootRect->AnchorMin = rootRect->AnchorMax = {0, 1};
+  rootRect->AnchoredPosition = {90, -220};
   engine::GameObject* buttonObject = child("Button", root, {120, 120});
   buttonObject->AddComponent<ui::Image>()->SetSprite(resources.Load<engine::Sprite>("Sprites/Emoticon/Button"));
   auto* panel = root->AddComponent<EmoticonPanel>();
@@ -116,7 +117,7 @@ EmoticonPanel* EmoticonPanel::Build(engine::GameObject& parent) {
       resources.Load<engine::Sprite>("Sprites/Emoticon/BackgroundSelected")};
   constexpr float kRadius = 170;
   for (int32_t i = 0; i < Emoticon::kFaceCount; ++i) {
-    const float angle = 90.0f + 90.0f * static_cast<float>(i) / static_cast<float>(Emoticon::kFaceCount - 1);
+    const float angle = 90.0f * static_cast<float>(i) / static_cast<float>(Emoticon::kFaceCount - 1);
     const std::string name = "Emoticon" + std::to_string(i);
     engine::GameObject* background = child(name.c_str(), ring, {100, 100});
     background->GetComponent<ui::RectTransform>()->AnchoredPosition = {kRadius * std::cos(angle / kRadiansToDegrees),

@@ -153,8 +153,8 @@ TEST_F(EmoticonsTest, AReleaseWithoutADragSendsTheMiddleFaceAndADragSendsTheFace
   EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{me, 2}}));
   EXPECT_EQ(Face(local), "Emoticon2");
 
-  // Straight left is the last face (180 degrees); the accent stays after the release.
-  events.Drag(centre, centre + ui::Vector2{-200, 0});
+  // Straight up is the last face (90 degrees); the accent stays after the release.
+  events.Drag(centre, centre + ui::Vector2{0, 200});
   Frames(4);
   EXPECT_EQ(heard.back(), (std::pair<int32_t, int32_t>{me, 4}));
   EXPECT_EQ(panel->LatestIndex(), 4);
