@@ -35,7 +35,7 @@ class Player : public engine::Behaviour {
   static constexpr const char* kPilotPath = "Prefabs/Pilots/";
   static constexpr const char* kDeadEffectPath = "Prefabs/Effects/explosion_dead";
   static constexpr float kRadiansToDegrees = 57.29578f;
-  // Where an emoticon bubble floats: world units above the view.
+  // The bubble's offset from the view, in world units (as the damage numbers').
   static constexpr engine::Vector3 kEmoticonOffset{0, 0, 4.5f};
 
   // The model name of a unit: the skin's model of the unit whose table row bears `scriptName`
