@@ -29,11 +29,12 @@ void SetUpMatch(engine::App& app) {
   AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
+  AddTutorialResources(app.Resources());
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
   scenes.Register(LoadingSceneController::kGameScene, BuildMatchScene);
-  scenes.Register("Tutorial", BuildMatchScene);
+  scenes.Register("Tutorial", BuildTutorialScene);
   for (const char* name : kMapScenes) scenes.Register(name, BuildMatchScene);
 }
 
