@@ -2,7 +2,8 @@
 // online match over the in-process rooms hub a press and release without a drag, a drag towards
 // a face, and the bubble over the sender's robot: only for the sender's own view, only while its
 // character is seen, never for an index that names no face, replaced by the next one, following
-// its robot and gone at the end of its animation.
+// its robot, gone at the end of its animation, and dropped when its view is reused for another
+// entity.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/rooms/LocalHub.h"
 #include "platform/services/Analytics.h"
+#include "platform/simkit/FrameAssets.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "simulation/rules/CharacterRules.h"
@@ -234,3 +236,24 @@ TEST_F(EmoticonsTest, ABubbleRisesOnlyOverTheSendersSeenRobotAndIgnoresAnIndexWi
 }
 
 }  // namespace
+
+TEST_F(EmoticonsTest, AViewReusedForAnotherEntityDropsTheBubbleOfThePlayerItShowedBefore) {
+  Play();
+  Receive(me, int32_t{1});
+  Emoticon* bubble = local->EmoticonObject();
+  ASSERT_NE(bubble, nullptr);
+  auto& verified = static_cast<Sim::Frame&>(simkit::Runner::Default()->VerifiedFrame());
+  auto& predicted = static_cast<Sim::Frame&>(simkit::Runner::Default()->PredictedFrame());
+  const EntityRef gone = controller->CurrentReference();
+  verified.Destroy(gone);
+  if (&predicted != &verified) predicted.Destroy(gone);
+  Frames(1);
+  const EntityRef next = simkit::CreateEntity(verified, "Resources/DB/Player|EntityPrototype");
+  if (&predicted != &verified) {
+    ASSERT_EQ(simkit::CreateEntity(predicted, "Resources/DB/Player|EntityPrototype"), next);
+  }
+  Frames(2);
+  ASSERT_EQ(View(next), local);
+  EXPECT_EQ(local->EmoticonObject(), nullptr);
+  EXPECT_FALSE(bubble->GetGameObject().ActiveInHierarchy());
+}
