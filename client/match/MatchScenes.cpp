@@ -3,13 +3,16 @@
 #include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
 #include "ControlsLayout.h"
+#include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
+#include "KillLog.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "SocialResources.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -25,6 +28,7 @@ void SetUpMatch(engine::App& app) {
   AddAimingGuideTemplates(app.Resources());
   AddControlResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
+  AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
   AddTutorialResources(app.Resources());
@@ -49,6 +53,8 @@ void BuildMatchScene(engine::Scene&) {
   // Expanded, the minimap moves one place later: over the banner.
   MiniMap::Build(*canvas);
   AlertMessage::Build(*canvas);
+  KillLog::Build(*canvas);
+  EmoticonPanel::Build(*canvas);
 
   // The controller finds the view updater on its own object when it is created.
   engine::GameObject* controller = app.CreateObject("IngameController");
