@@ -106,11 +106,6 @@ class LocalInputTest : public matchtest::ServerHolder, public matchtest::MatchTe
     ASSERT_FALSE(local.IsNone());
     input = LocalInput::Instance();
     ASSERT_NE(input, nullptr);
-    // The minimap's large map follows the player over the middle of the screen, where the mouse
-    // scripts press: out of their way.
-    engine::GameObject* map = app.FindObject("IngameCanvas/MiniMap");
-    ASSERT_NE(map, nullptr);
-    map->SetActive(false);
     SetLevels(1, 1);
     Edit([](Sim::Frame& f, EntityRef e) { f.Get<Sim::Player>(e).HealKitCount = 2; });
     IngameController::Instance()->SetCurrentReference(local);
