@@ -2,13 +2,17 @@
 
 #include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
+#include "ControlsLayout.h"
+#include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
+#include "KillLog.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "SocialResources.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -22,7 +26,9 @@ void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
   AddAimingGuideTemplates(app.Resources());
+  AddControlResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
+  AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
   AddTutorialResources(app.Resources());
@@ -47,11 +53,17 @@ void BuildMatchScene(engine::Scene&) {
   // Expanded, the minimap moves one place later: over the banner.
   MiniMap::Build(*canvas);
   AlertMessage::Build(*canvas);
+  KillLog::Build(*canvas);
+  EmoticonPanel::Build(*canvas);
 
   // The controller finds the view updater on its own object when it is created.
   engine::GameObject* controller = app.CreateObject("IngameController");
   controller->AddComponent<views::EntityViewUpdater>();
   controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
+
+  // The touch controls over the HUD; their controller after the match controller, whose views
+  // its after-frame work reads.
+  BuildControls(*canvas, *app.CreateObject("LocalInput"));
 
   // The camera rig after the controller: it finds the controller when enabled, and follows the
   // views after the controller has placed them for the frame (both in the late per-frame phase);

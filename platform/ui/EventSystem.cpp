@@ -112,6 +112,7 @@ void EventSystem::PointerDown(int32_t pointerId, Vector2 screen) {
   Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
   // Listed after the handlers ran: they may have reported pointers of their own meanwhile.
   pointers_.push_back(Active{data});
+  OnPointer.Invoke(PointerPhase::Down, data);
 }
 
 void EventSystem::PointerMove(int32_t pointerId, Vector2 screen) {
@@ -139,6 +140,7 @@ void EventSystem::PointerMove(int32_t pointerId, Vector2 screen) {
     Execute<IDragHandler>(data.PointerDrag.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
   }
   if (Active* again = find(pointerId)) again->Data = data;
+  OnPointer.Invoke(PointerPhase::Move, data);
 }
 
 void EventSystem::PointerUp(int32_t pointerId, Vector2 screen) {
@@ -160,6 +162,7 @@ void EventSystem::PointerUp(int32_t pointerId, Vector2 screen) {
   if (data.Dragging) {
     Execute<IEndDragHandler>(data.PointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
   }
+  OnPointer.Invoke(PointerPhase::Up, data);
 }
 
 engine::GameObject* EventSystem::Tap(Vector2 screen, int32_t pointerId) {
@@ -205,6 +208,26 @@ bool EventSystem::Submit() {
   if (!field) return false;
   field->Submit();
   return true;
+}
+
+void EventSystem::KeyDown(KeyCode key) { setKey(key, true); }
+
+void EventSystem::KeyUp(KeyCode key) { setKey(key, false); }
+
+bool EventSystem::IsKeyDown(KeyCode key) const {
+  const auto index = static_cast<int32_t>(key);
+  return index > 0 && index < KeyCodeCount && keys_[static_cast<size_t>(index)];
+}
+
+void EventSystem::ReleaseAllKeys() {
+  for (int32_t i = 1; i < KeyCodeCount; ++i) setKey(static_cast<KeyCode>(i), false);
+}
+
+void EventSystem::setKey(KeyCode key, bool down) {
+  const auto index = static_cast<int32_t>(key);
+  if (index <= 0 || index >= KeyCodeCount || keys_[static_cast<size_t>(index)] == down) return;
+  keys_[static_cast<size_t>(index)] = down;
+  OnKey.Invoke(key, down);
 }
 
 void EventSystem::setFocused(InputField* field) {

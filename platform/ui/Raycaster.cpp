@@ -18,6 +18,28 @@ struct Best {
   int32_t Order = 0;
 };
 
+bool ActiveFilter(engine::Component& c) {
+  auto* b = dynamic_cast<engine::Behaviour*>(&c);
+  return !b || b->IsActiveAndEnabled();
+}
+
+// Whether every active raycast filter at and above `object` takes the point (canvas units). Asked
+// only of a graphic about to become the hit, so that a tap over a large tree pays for the few
+// candidates under the point, not for every object.
+bool FiltersTake(const engine::GameObject& object, Vector2 point) {
+  for (const engine::GameObject* o = &object; o; o = o->Parent()) {
+    for (int32_t i = 0; i < o->ComponentCount(); ++i) {
+      engine::Component* c = o->ComponentAt(i);
+      const auto* filter = dynamic_cast<const IRaycastFilter*>(c);
+      if (!filter || !ActiveFilter(*c)) continue;
+      const auto* rect = o->GetComponent<RectTransform>();
+      if (rect && !filter->IsRaycastLocationValid(point, rect->CanvasRect())) return false;
+      break;  // one filter an object: the first active one
+    }
+  }
+  return true;
+}
+
 // Walks one subtree in drawing order; `canvas` sorts it, `root` converts the point, `blocked`
 // says a canvas group above lets the pointer through. Rectangles are laid out on the way down
 // (as RectTransform::CanvasRect does): `base` is what the parent's children lay out in, and
@@ -48,7 +70,7 @@ void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas*
       auto* g = dynamic_cast<Graphic*>(object.ComponentAt(i));
       if (!g || !g->RaycastTarget || !g->IsActiveAndEnabled() || !g->IsRaycastLocationValid(point, laid)) continue;
       // Later in drawing order is on top at equal sort order, hence >=.
-      if (!best.Hit || canvas->SortOrder >= best.Order) {
+      if ((!best.Hit || canvas->SortOrder >= best.Order) && FiltersTake(object, point)) {
         best.Hit = g;
         best.Order = canvas->SortOrder;
       }

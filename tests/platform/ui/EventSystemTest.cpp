@@ -243,4 +243,46 @@ TEST(PressedThisFrameTest, APressBetweenFramesCountsForTheNextFrameOnly) {
   EXPECT_FALSE(EventSystem::Of(app).PressedThisFrame());  // outside a frame
 }
 
+TEST_F(EventSystemTest, PointerReportsAreToldAfterTheWidgetsWithWhatTookThePress) {
+  engine::GameObject* canvas = MakeCanvas("Canvas", 0);
+  engine::GameObject* panel = MakeImage("Panel", canvas, {100, 100});
+  panel->AddComponent<Recorder>(log);
+  auto phase = [](EventSystem::PointerPhase p) { return p == EventSystem::PointerPhase::Down ? "down" : p == EventSystem::PointerPhase::Move ? "move" : "up"; };
+  events.OnPointer.Add([&](EventSystem::PointerPhase p, const PointerEventData& d) {
+    log.push_back(std::string("told.") + phase(p) + "#" + std::to_string(d.PointerId) + "@" + (d.PointerPress ? d.PointerPress->Name() : "none"));
+  });
+  events.PointerDown(EventSystem::MouseRight, {640, 360});
+  events.PointerUp(EventSystem::MouseRight, {640, 360});
+  EXPECT_EQ(Take(), "Panel.down told.down#-2@Panel Panel.up Panel.click told.up#-2@Panel");
+  events.PointerDown(EventSystem::MouseLeft, {10, 10});  // over nothing
+  events.PointerMove(EventSystem::MouseLeft, {20, 10});
+  events.PointerUp(EventSystem::MouseLeft, {20, 10});
+  EXPECT_EQ(Take(), "told.down#-1@none told.move#-1@none told.up#-1@none");
+}
+
+TEST(KeyReportsTest, KeysAreHeldUntilTheyGoUpAndOnlyChangesAreTold) {
+  engine::App app{enginetest::ManualConfig()};
+  EventSystem& events = EventSystem::Of(app);
+  std::vector<std::string> told;
+  events.OnKey.Add([&](KeyCode key, bool down) { told.push_back(std::to_string(static_cast<int32_t>(key)) + (down ? "v" : "^")); });
+  const std::string w = std::to_string(static_cast<int32_t>(KeyCode::W));
+
+  events.KeyDown(KeyCode::W);
+  events.KeyDown(KeyCode::W);  // a repeat changes nothing
+  EXPECT_TRUE(events.IsKeyDown(KeyCode::W));
+  EXPECT_FALSE(events.IsShiftDown());
+  events.KeyDown(KeyCode::RightShift);
+  EXPECT_TRUE(events.IsShiftDown());
+  events.KeyUp(KeyCode::A);  // never went down
+  // Keys outside the set are dropped, never read out of range.
+  events.KeyDown(static_cast<KeyCode>(-5));
+  events.KeyDown(static_cast<KeyCode>(KeyCodeCount));
+  events.KeyDown(KeyCode::None);
+  EXPECT_FALSE(events.IsKeyDown(static_cast<KeyCode>(1 << 20)));
+  events.ReleaseAllKeys();
+  EXPECT_FALSE(events.IsKeyDown(KeyCode::W));
+  const std::string shift = std::to_string(static_cast<int32_t>(KeyCode::RightShift));
+  EXPECT_EQ(told, (std::vector<std::string>{w + "v", shift + "v", w + "^", shift + "^"}));
+}
+
 }  // namespace
