@@ -391,19 +391,28 @@ void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const
       pieces[n++] = {run.Offset + done, std::min<uint32_t>(kPieceBytes, run.Size - done)};
     encoded += run.Size;
   }
+  if (encoded == 0) return;
   const bool gather = n < kMaxPieces && encoded + kPieceBytes < FrameSerializer::SinkDirectBytes;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count;) {
     uint8_t* value = values + static_cast<size_t>(i) * size;
     uint8_t* out = gather ? s.Reserve(encoded + kPieceBytes) : nullptr;
     if (!out) {
       StreamRuns(s, value, runs);
+      ++i;
       continue;
     }
-    for (size_t k = 0; k < n; ++k) {
-      std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
-      out += pieces[k].Size;
+    // As many values as the room holds go out in one stretch: the stream's position is read and
+    // written once for them, not once a value.
+    const size_t fits = (s.Room() - kPieceBytes) / encoded;
+    const int32_t batch = static_cast<int32_t>(std::min<size_t>(fits, static_cast<size_t>(count - i)));
+    for (int32_t b = 0; b < batch; ++b, value += size) {
+      for (size_t k = 0; k < n; ++k) {
+        std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
+        out += pieces[k].Size;
+      }
     }
-    s.Commit(encoded);
+    s.Commit(encoded * static_cast<size_t>(batch));
+    i += batch;
   }
 }
 

@@ -125,6 +125,8 @@ class FrameSerializer {
     if (!writing_ || Failed() || position_ + size > size_) return nullptr;
     return data_ + position_;
   }
+  // Writing: how many bytes the pointer of the last successful Reserve has room for.
+  size_t Room() const { return size_ - (sink_ ? used_ : position_); }
   void Commit(size_t size) {
     if (sink_) used_ += size;
     position_ += size;
