@@ -3,9 +3,6 @@
 #include <cstring>
 #include <new>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 #include "AssetId.h"
 #include "FrameContext.h"
 #include "FrameSerializer.h"
@@ -416,23 +413,6 @@ void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const
   }
 }
 
-// xxHash64 (seed 0) of the bytes consumed, in order.
-class HashSink final : public ByteSink {
- public:
-  HashSink() : state_(XXH64_createState()) {
-    if (!state_) throw std::bad_alloc();
-    XXH64_reset(state_, 0);
-  }
-  ~HashSink() override { XXH64_freeState(state_); }
-  HashSink(const HashSink&) = delete;
-  HashSink& operator=(const HashSink&) = delete;
-  void Consume(const void* data, size_t size) override { XXH64_update(state_, data, size); }
-  uint64_t Digest() const { return XXH64_digest(state_); }
-
- private:
-  XXH64_state_t* state_;
-};
-
 }  // namespace
 
 size_t Frame::Serialize(std::vector<uint8_t>& out) const { return Serialize(out, nullptr); }
@@ -543,14 +523,11 @@ std::vector<uint8_t> Frame::Serialize() const {
 
 uint64_t Frame::CalculateChecksum() const {
   // The serialized bytes go to the hash as they are produced: no copy of the whole frame.
-  HashSink hash;
-  uint8_t buffer[16384];
-
-  static_assert(sizeof buffer >= FrameSerializer::SinkDirectBytes);
-  FrameSerializer s = FrameSerializer::ForSink(hash, buffer, sizeof buffer);
+  Xxh64Stream hash;
+  uint8_t buffer[FrameSerializer::SinkBufferBytes];
+  FrameSerializer s = FrameSerializer::ForHash(hash, buffer, sizeof buffer);
   WriteTo(s);
-  s.Flush();
-  return hash.Digest();
+  return s.Digest();
 }
 
 std::string Frame::Load(std::span<const uint8_t> bytes) {
