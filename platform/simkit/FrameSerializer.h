@@ -62,15 +62,20 @@ class FrameSerializer {
   }
   // Writing into `hash` (checksums) instead of a buffer holding every byte: small values gather in
   // `buffer` (at least SinkBufferBytes), whose whole stripes go to the hash whenever it fills, so
-  // each stretch is hashed while it is still in cache and beside the gathering of the next; runs of
-  // SinkDirectBytes or more are hashed straight from their memory. Digest gives xxHash64 of the
-  // bytes written, in order, as a buffer would hold them.
+  // each stretch is hashed while it is still in the cache; runs of SinkDirectBytes or more are
+  // hashed straight from their memory. Digest gives xxHash64 of the bytes written, in order, as a
+  // buffer would hold them. A smaller buffer fails the stream.
   static constexpr size_t SinkDirectBytes = 512;
   static constexpr size_t SinkBufferBytes = 1024 + 2 * Xxh64Stream::StripeBytes;
+  // After a drain fewer than a stripe's bytes stay, and anything shorter than SinkDirectBytes fits.
+  static_assert(SinkBufferBytes >= SinkDirectBytes + Xxh64Stream::StripeBytes);
   static FrameSerializer ForHash(Xxh64Stream& hash, uint8_t* buffer, size_t capacity) {
     FrameSerializer s(buffer, capacity, true);
-    s.sink_ = &hash;
-    if (capacity < SinkBufferBytes) s.Fail("frame serializer: hash buffer too small");
+    if (capacity >= SinkBufferBytes) {
+      s.sink_ = &hash;
+    } else {
+      s.Fail("frame serializer: hash buffer too small");
+    }
     return s;
   }
   uint64_t Digest() const { return sink_ ? sink_->Digest(data_, used_) : 0; }
