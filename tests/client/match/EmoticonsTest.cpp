@@ -3,13 +3,14 @@
 // a face, and the bubble over the sender's robot: only for the sender's own view, only while its
 // character is seen, never for an index that names no face, replaced by the next one, following
 // its robot, gone at the end of its animation, and dropped when its view is reused for another
-// entity.
+// entity; a robot in a bush the viewer cannot see into gets none.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "MatchTestSupport.h"
+#include "client/match/Character.h"
 #include "client/match/Emoticon.h"
 #include "client/match/EmoticonPanel.h"
 #include "client/match/IngameController.h"
@@ -26,6 +27,7 @@
 #include "platform/simkit/FrameAssets.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/views/EntityView.h"
 #include "simulation/rules/CharacterRules.h"
 
 using namespace Krothals;
@@ -256,4 +258,39 @@ TEST_F(EmoticonsTest, AViewReusedForAnotherEntityDropsTheBubbleOfThePlayerItShow
   ASSERT_EQ(View(next), local);
   EXPECT_EQ(local->EmoticonObject(), nullptr);
   EXPECT_FALSE(bubble->GetGameObject().ActiveInHierarchy());
+}
+
+TEST_F(EmoticonsTest, ARobotInABushTheViewerCannotSeeIntoGetsNoBubble) {
+  Play();
+  for (int i = 0; i < 40 && Views().size() < 2; ++i) Frames();
+  EntityRef watched;
+  for (Player* v : Views()) {
+    if (v != local) watched = v->GetComponent<views::EntityView>()->EntityRef();
+  }
+  ASSERT_FALSE(watched.IsNone());
+  const EntityRef mine = controller->CurrentReference();
+  // The run stands still, so that the bush set here stays.
+  MatchConnection::Instance()->SetEnabled(false);
+  auto& verified = static_cast<Sim::Frame&>(simkit::Runner::Default()->VerifiedFrame());
+  auto& predicted = static_cast<Sim::Frame&>(simkit::Runner::Default()->PredictedFrame());
+  for (Sim::Frame* f : {&verified, &predicted}) {
+    f->Get<Sim::Character>(mine).BushIndex = 3;
+    f->Get<Sim::Character>(watched).BushIndex = 0;
+    f->Get<Sim::Character>(mine).ForceVisibleTime = simkit::FP{};
+  }
+  auto* character = local->GetComponent<Krothals::Character>();
+
+  // Watched from a bot outside the bush, the sender's robot is hidden: no bubble.
+  controller->SetCurrentReference(watched);
+  Frames(6);
+  ASSERT_FALSE(character->IsVisible());
+  Receive(me, int32_t{1});
+  EXPECT_EQ(local->EmoticonObject(), nullptr);
+
+  // Its own player sees it in the bush (half seen): the bubble rises.
+  controller->SetCurrentReference(mine);
+  Frames(6);
+  ASSERT_TRUE(character->IsVisible());
+  Receive(me, int32_t{1});
+  EXPECT_EQ(Face(local), "Emoticon1");
 }
