@@ -9,6 +9,7 @@
 #include "ByteRuns.h"
 #include "FieldNames.h"
 #include "FrameSerializer.h"
+#include "ValueGather.h"
 
 namespace simkit {
 
@@ -21,6 +22,8 @@ struct TypeEntry {
   std::vector<ByteRun> Runs;
   // The same bytes by field name, for desync reports (see FieldNames.h).
   std::vector<NamedField> Fields;
+  // The copy of an array of values' runs that the frame writer gathers with.
+  ValueGather Gather;
 };
 
 template <class T>
@@ -42,7 +45,8 @@ class ComponentRegistry {
     static_assert(IsRecord<T> || !HasSerialize<T>, "a custom routine would disagree with the byte runs");
     if (ComponentTypeId<T>::Value < 0) {
       ComponentTypeId<T>::Value = static_cast<int32_t>(components_.size());
-      components_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>()});
+      components_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>(),
+                            ValueGather(SerializedRuns<T>(), sizeof(T))});
     }
     return ComponentTypeId<T>::Value;
   }
@@ -51,7 +55,8 @@ class ComponentRegistry {
     static_assert(IsRecord<T> || !HasSerialize<T>, "a custom routine would disagree with the byte runs");
     if (ListElementTypeId<T>::Value < 0) {
       ListElementTypeId<T>::Value = static_cast<int32_t>(elements_.size());
-      elements_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>()});
+      elements_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>(),
+                            ValueGather(SerializedRuns<T>(), sizeof(T))});
     }
     return ListElementTypeId<T>::Value;
   }

@@ -360,19 +360,9 @@ void StreamRuns(FrameSerializer& s, uint8_t* value, const std::vector<ByteRun>& 
   for (const ByteRun& run : runs) s.Bytes(value + run.Offset, run.Size);
 }
 
-// A piece of a value's encoding of at most kPieceBytes: gathering copies kPieceBytes for each, so a
-// value's pieces go out as fixed-size moves (the frame's block and the stream's room leave the
-// slack for the bytes copied beyond a piece, which the next piece overwrites).
-struct Piece {
-  uint32_t Offset;
-  uint32_t Size;
-};
-constexpr size_t kPieceBytes = 32;
-constexpr size_t kMaxPieces = 128;
-
 // `count` values of a type one after another: the same bytes as value by value. A type whose
-// encoding is all of its bytes streams them as one run; any other gathers each value's runs
-// straight into the stream.
+// encoding is all of its bytes streams them as one run; any other gathers its values' runs
+// straight into the stream (the frame's block leaves the slack its moves read past a value).
 void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const TypeEntry& type) {
   const std::vector<ByteRun>& runs = type.Runs;
   const size_t size = static_cast<size_t>(type.Size);
@@ -380,36 +370,25 @@ void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const
     s.Bytes(values, size * static_cast<size_t>(count));
     return;
   }
-  Piece pieces[kMaxPieces];
-  size_t n = 0;
-  size_t encoded = 0;
-  for (const ByteRun& run : runs) {
-    for (uint32_t done = 0; done < run.Size && n < kMaxPieces; done += kPieceBytes)
-      pieces[n++] = {run.Offset + done, std::min<uint32_t>(kPieceBytes, run.Size - done)};
-    encoded += run.Size;
-  }
+  const ValueGather& gather = type.Gather;
+  const size_t encoded = gather.EncodedBytes();
   if (encoded == 0) return;
-  const bool gather = n < kMaxPieces && encoded + kPieceBytes < FrameSerializer::SinkDirectBytes;
+  constexpr size_t slack = ValueGather::MoveBytes;
+  const bool gathers = gather.Usable() && encoded + slack < FrameSerializer::SinkDirectBytes;
   for (int32_t i = 0; i < count;) {
     uint8_t* value = values + static_cast<size_t>(i) * size;
-    uint8_t* out = gather ? s.Reserve(encoded + kPieceBytes) : nullptr;
+    uint8_t* out = gathers ? s.Reserve(encoded + slack) : nullptr;
     if (!out) {
       StreamRuns(s, value, runs);
       ++i;
       continue;
     }
-    // As many values as the room holds go out in one stretch: the stream's position is read and
-    // written once for them, not once a value.
-    const size_t fits = (s.Room() - kPieceBytes) / encoded;
-    const int32_t batch = static_cast<int32_t>(std::min<size_t>(fits, static_cast<size_t>(count - i)));
-    for (int32_t b = 0; b < batch; ++b, value += size) {
-      for (size_t k = 0; k < n; ++k) {
-        std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
-        out += pieces[k].Size;
-      }
-    }
-    s.Commit(encoded * static_cast<size_t>(batch));
-    i += batch;
+    // As many values as the room holds go out in one stretch.
+    const size_t fits = (s.Room() - slack) / encoded;
+    const size_t batch = std::min<size_t>(fits, static_cast<size_t>(count - i));
+    gather.Copy(value, batch, out);
+    s.Commit(encoded * batch);
+    i += static_cast<int32_t>(batch);
   }
 }
 

@@ -62,11 +62,13 @@ class FrameSerializer {
   }
   // Writing into `hash` (checksums) instead of a buffer holding every byte: small values gather in
   // `buffer` (at least SinkBufferBytes), whose whole stripes go to the hash whenever it fills, so
-  // each stretch is hashed while it is still in the cache; runs of SinkDirectBytes or more are
+  // each stretch is hashed while it is still in the cache. The buffer holds a few kB: the hash
+  // then reads words whose stores have long completed (read back at once, a word that straddles
+  // two of a gather's stores stalls the load), and fills are few. Runs of SinkDirectBytes or more are
   // hashed straight from their memory. Digest gives xxHash64 of the bytes written, in order, as a
   // buffer would hold them. A smaller buffer fails the stream.
   static constexpr size_t SinkDirectBytes = 512;
-  static constexpr size_t SinkBufferBytes = 1024 + 2 * Xxh64Stream::StripeBytes;
+  static constexpr size_t SinkBufferBytes = 8192 + 2 * Xxh64Stream::StripeBytes;
   // After a drain fewer than a stripe's bytes stay, and anything shorter than SinkDirectBytes fits.
   static_assert(SinkBufferBytes >= SinkDirectBytes + Xxh64Stream::StripeBytes);
   static FrameSerializer ForHash(Xxh64Stream& hash, uint8_t* buffer, size_t capacity) {
@@ -131,6 +133,7 @@ class FrameSerializer {
     if (sink_) used_ += size;
     position_ += size;
   }
+
 
   // Records and types with their own routine, fixed arrays element by element, plain values as
   // their bytes.
