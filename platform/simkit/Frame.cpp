@@ -164,10 +164,6 @@ bool Frame::IsCullable(EntityRef entity) const {
   return Exists(entity) && (slots()[entity.Index].State & CullableFlag) != 0;
 }
 
-bool Frame::IsCulled(EntityRef entity) const {
-  return Exists(entity) && (slots()[entity.Index].State & CulledFlag) != 0;
-}
-
 bool Frame::SetCulled(EntityRef entity, bool culled) {
   if (!Exists(entity)) return false;
   int32_t& state = slots()[entity.Index].State;

@@ -142,7 +142,7 @@ class Frame {
   // are part of the entity table: a frame with neither serializes as it did before culling existed.
   void SetCullable(EntityRef entity, bool cullable);
   bool IsCullable(EntityRef entity) const;
-  bool IsCulled(EntityRef entity) const;
+  bool IsCulled(EntityRef entity) const { return Exists(entity) && (slots()[entity.Index].State & CulledFlag) != 0; }
   // The culling system's switch; false when the entity does not exist.
   bool SetCulled(EntityRef entity, bool culled);
 
