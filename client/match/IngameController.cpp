@@ -210,7 +210,7 @@ void IngameController::showDamageText(Sim::Frame& frame, simkit::EntityRef targe
 
 // ---- kill feed
 
-KillLogItem IngameController::BuildKillLogItem(Sim::Frame& frame, simkit::EntityRef entity, bool killer) {
+KillLog::Item IngameController::BuildKillLogItem(Sim::Frame& frame, simkit::EntityRef entity, bool killer) {
   if (entity.IsNone()) {
     if (!killer) return {};
     return {"Sprites/Icon/DangerZone", std::nullopt, Text("DangerZone")};
@@ -234,9 +234,9 @@ void IngameController::OnCharacterDestroy(const Sim::EventCharacterDestroyEvent&
   simkit::Runner* r = runner();
   if (!r) return;
   auto& predicted = static_cast<Sim::Frame&>(r->PredictedFrame());
-  const KillLogItem killer = BuildKillLogItem(predicted, e.Source, true);
-  const KillLogItem victim = BuildKillLogItem(predicted, e.Target, false);
-  OnKillLogRows.Invoke(killer, victim);
+  KillLog* log = KillLog::Instance();
+  if (!log) return;
+  log->Add(BuildKillLogItem(predicted, e.Source, true), BuildKillLogItem(predicted, e.Target, false));
 }
 
 // ---- deaths of players: results, states, the watch target

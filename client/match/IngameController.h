@@ -1,7 +1,7 @@
 #pragma once
 // The hub of a match scene (a scene singleton): which entity the client follows, the end-of-match
 // UI states the result and reward panels listen to, the local player's result and the finish
-// request, floating damage and heal numbers, kill-feed rows, the looting gauges of the followed
+// request, floating damage and heal numbers, the kill feed's rows, the looting gauges of the followed
 // player, the danger zone for the shaders, raw room events (emoticons), and the way out when the
 // application is sent to the background. It never changes simulation state: it reads frames and
 // the simulation's events.
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "KillLogItem.h"
+#include "KillLog.h"
 #include "RootingGauge.h"
 #include "client/server/IngameResultData.h"
 #include "client/shell/PopupBase.h"
@@ -53,8 +53,6 @@ class IngameController : public SceneInstanceBehaviour<IngameController>, privat
   engine::Event<uint8_t, int32_t, const rooms::Value&> OnRawEventReceived;
   engine::Event<simkit::EntityRef> OnCurrentReferenceChanged;
   engine::Event<UIState> OnIngameUIStateChanged;
-  // The two rows (killer, victim) built for each character that falls, for the scene's kill feed.
-  engine::Event<const KillLogItem&, const KillLogItem&> OnKillLogRows;
 
   // Found on the controller's object when it is created.
   engine::Ref<views::EntityViewUpdater> EntityViewUpdater;
@@ -89,7 +87,7 @@ class IngameController : public SceneInstanceBehaviour<IngameController>, privat
 
   // The kill-feed side of `entity` in `frame` (none: the danger zone; `killer` picks the train's
   // row for a train, which only kills).
-  static KillLogItem BuildKillLogItem(Sim::Frame& frame, simkit::EntityRef entity, bool killer);
+  static KillLog::Item BuildKillLogItem(Sim::Frame& frame, simkit::EntityRef entity, bool killer);
 
   // The simulation's events, as the kit's dispatcher delivers them.
   void OnCharacterDamaged(const Sim::EventCharacterDamaged& e);

@@ -1,13 +1,17 @@
 #include "MatchScenes.h"
 
+#include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
+#include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
+#include "KillLog.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "SocialResources.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -20,14 +24,17 @@ namespace Krothals {
 void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
+  AddAimingGuideTemplates(app.Resources());
   AddEntityViewTemplates(app.Resources());
+  AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
+  AddTutorialResources(app.Resources());
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
   scenes.Register(LoadingSceneController::kGameScene, BuildMatchScene);
-  scenes.Register("Tutorial", BuildMatchScene);
+  scenes.Register("Tutorial", BuildTutorialScene);
   for (const char* name : kMapScenes) scenes.Register(name, BuildMatchScene);
 }
 
@@ -44,6 +51,8 @@ void BuildMatchScene(engine::Scene&) {
   // Expanded, the minimap moves one place later: over the banner.
   MiniMap::Build(*canvas);
   AlertMessage::Build(*canvas);
+  KillLog::Build(*canvas);
+  EmoticonPanel::Build(*canvas);
 
   // The controller finds the view updater on its own object when it is created.
   engine::GameObject* controller = app.CreateObject("IngameController");

@@ -4,6 +4,7 @@
 // krothals-client calls SetUpMatch after Krothals::SetUpClient.
 namespace engine {
 class App;
+class Resources;
 class Scene;
 class SceneManager;
 }  // namespace engine
@@ -17,5 +18,10 @@ void RegisterMatchScenes(engine::SceneManager& scenes);
 // 3D-UI root, the banner and the minimap, the match controller with the view updater, and the
 // match camera (IngameCamera) with the main camera and the listener target.
 void BuildMatchScene(engine::Scene& scene);
+// "Tutorial": a match scene with the tutorial's guidance over it (TutorialController.cpp).
+void BuildTutorialScene(engine::Scene& scene);
+// The tutorial's templates and placeholder sprites: the completion popup, the talk icons, the
+// arrow and the finger (TutorialController.cpp).
+void AddTutorialResources(engine::Resources& resources);
 
 }  // namespace Krothals

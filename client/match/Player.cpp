@@ -73,6 +73,19 @@ void Player::Awake() {
   }
 }
 
+void Player::OnEnable() {
+  IngameController* controller = IngameController::Instance();
+  if (!controller) return;
+  rawEventSource = controller;
+  rawEventSubscription = controller->OnRawEventReceived.Add(
+      [this](uint8_t code, int32_t actor, const rooms::Value& data) { onRawEvent(code, actor, data); });
+}
+
+void Player::OnDisable() {
+  if (IngameController* controller = rawEventSource.Get()) controller->OnRawEventReceived.Remove(rawEventSubscription);
+  rawEventSource.Reset();
+}
+
 void Player::OnDestroy() {
   if (views::EntityView* view = entityView.Get()) {
     view->EntityDestroyed.Remove(destroyedId);
@@ -81,6 +94,8 @@ void Player::OnDestroy() {
 }
 
 void Player::onInstantiated(views::EntityView&) {
+  // A reused view shows nothing of the player it showed before.
+  returnEmoticon();
   tearDown();
   pendingBuild = true;
 }
@@ -210,6 +225,50 @@ void Player::onPlayerEvent(const Sim::EventPlayerEvent& e) {
   const float angle = -e.Rotation.AsFloat();
   if (PilotClientData* pilot = pilotClientData.Get()) pilot->OnPlayerEvent(e.EventType, position, angle);
   if (RobotClientData* robot = robotClientData.Get()) robot->OnPlayerEvent(e.EventType, position, angle);
+}
+
+Emoticon* Player::EmoticonObject() const {
+  Emoticon* bubble = emoticonObject.Get();
+  return bubble && bubble->FollowObject() == &GetGameObject() ? bubble : nullptr;
+}
+
+void Player::returnEmoticon() {
+  // A bubble that ended its animation went back by itself and stopped following; the pool may
+  // have handed it to another view since.
+  if (Emoticon* bubble = EmoticonObject()) InstanceManager::ReturnOrDestroy(&bubble->GetGameObject());
+  emoticonObject.Reset();
+}
+
+void Player::onRawEvent(uint8_t code, int32_t actor, const rooms::Value& data) {
+  if (code != IngameController::RawEventSendEmoticon) return;
+  views::EntityView* view = entityView.Get();
+  Sim::Frame* frame = BoundFrameOf(view);
+  const auto* player = frame ? frame->TryGet<Sim::Player>(view->EntityRef()) : nullptr;
+  simkit::Runner* runner = simkit::Runner::Default();
+  if (!player || !player->PlayerRef.IsValid() || !runner) return;
+  // Bots and offline players have no room actor.
+  const int32_t owner = runner->ActorOfSlot(player->PlayerRef.Slot());
+  if (owner < 0 || owner != actor) return;
+  const Krothals::Character* characterView = character.Get();
+  if (!characterView || !characterView->IsVisible()) return;
+  // The index comes from a peer: only an int that names a face is shown.
+  const int32_t* index = std::get_if<int32_t>(&data);
+  if (!index) return;
+  InstanceManager* pool = InstanceManager::Instance();
+  Emoticon* bubble = pool ? pool->GetFromResources<Emoticon>(*PathAttribute<Emoticon>::GetPath()) : nullptr;
+  if (!bubble) return;
+  if (!bubble->HasImage(*index)) {
+    pool->Return(bubble);
+    return;
+  }
+  returnEmoticon();
+  bubble->Initialize(&GetGameObject(), kEmoticonOffset, *index);
+  bubble->GetGameObject().SetActive(true);
+  emoticonObject = bubble;
+}
+
+void Player::LateUpdate() {
+  if (Emoticon* bubble = EmoticonObject()) bubble->UpdatePosition();
 }
 
 void Player::onDestroyed(views::EntityView&) {

@@ -207,6 +207,26 @@ bool EventSystem::Submit() {
   return true;
 }
 
+void EventSystem::KeyDown(KeyCode key) { setKey(key, true); }
+
+void EventSystem::KeyUp(KeyCode key) { setKey(key, false); }
+
+bool EventSystem::IsKeyDown(KeyCode key) const {
+  const auto index = static_cast<int32_t>(key);
+  return index > 0 && index < KeyCodeCount && keys_[static_cast<size_t>(index)];
+}
+
+void EventSystem::ReleaseAllKeys() {
+  for (int32_t i = 1; i < KeyCodeCount; ++i) setKey(static_cast<KeyCode>(i), false);
+}
+
+void EventSystem::setKey(KeyCode key, bool down) {
+  const auto index = static_cast<int32_t>(key);
+  if (index <= 0 || index >= KeyCodeCount || keys_[static_cast<size_t>(index)] == down) return;
+  keys_[static_cast<size_t>(index)] = down;
+  OnKey.Invoke(key, down);
+}
+
 void EventSystem::setFocused(InputField* field) {
   InputField* old = focused_.Get();
   if (old == field) return;

@@ -13,16 +13,24 @@
 //   up     OnPointerUp to the press; OnPointerClick to it when the pointer is released over the
 //          same click taker; OnEndDrag to the drag.
 //
-// Pointers are independent (each id is one touch). A test can act on a widget directly: Click
-// taps the centre of its rectangle through this same path, so whatever lies on top gets the tap.
+// Pointers are independent (each id is one touch; ids from 0 up). The mouse's buttons are the
+// pointers MouseLeft, MouseRight and MouseMiddle. A test can act on a widget directly: Click taps
+// the centre of its rectangle through this same path, so whatever lies on top gets the tap.
+//
+// Keys are reported as they go down and up (KeyDown, KeyUp): OnKey tells the listeners at once, and
+// IsKeyDown answers until the key goes up. A report that changes nothing (a second down, an up of
+// a key that is up, a key outside KeyCode) is dropped.
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "EventHandlers.h"
+#include "KeyCode.h"
 #include "Vector2.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AppSystem.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 
 namespace ui {
@@ -37,6 +45,10 @@ class EventSystem final : public engine::AppSystem {
 
   // Pixels a pointer moves before a drag begins.
   int32_t DragThreshold = 10;
+
+  static constexpr int32_t MouseLeft = -1;
+  static constexpr int32_t MouseRight = -2;
+  static constexpr int32_t MouseMiddle = -3;
 
   void PointerDown(int32_t pointerId, Vector2 screen);
   void PointerMove(int32_t pointerId, Vector2 screen);
@@ -63,6 +75,16 @@ class EventSystem final : public engine::AppSystem {
   bool Submit();
   InputField* Focused() const { return focused_.Get(); }
 
+  void KeyDown(KeyCode key);
+  void KeyUp(KeyCode key);
+  bool IsKeyDown(KeyCode key) const;
+  // Either shift key.
+  bool IsShiftDown() const { return IsKeyDown(KeyCode::LeftShift) || IsKeyDown(KeyCode::RightShift); }
+  // Every key down, then every key up: a window that loses the keyboard's focus reports this.
+  void ReleaseAllKeys();
+  // (key, down) for every report that changed a key.
+  engine::Event<KeyCode, bool> OnKey;
+
  private:
   friend class InputField;
   void setFocused(InputField* field);
@@ -73,8 +95,11 @@ class EventSystem final : public engine::AppSystem {
   };
   Active* find(int32_t pointerId);
 
+  void setKey(KeyCode key, bool down);
+
   engine::App& app_;
   std::vector<Active> pointers_;
+  std::array<bool, KeyCodeCount> keys_{};
   engine::Ref<InputField> focused_;
   engine::Ref<engine::GameObject> lastClick_;
   int64_t pressFrame_ = -1;

@@ -17,6 +17,16 @@
 
 namespace ui {
 
+// A component that narrows where the graphics on its object and below it take the pointer (a round
+// touch area over a square rectangle). The raycaster asks every active filter at and above a
+// graphic that would be hit; one that answers false lets the point through to what lies below.
+// `point` and `rect` (the filter's own object's rectangle) are in the canvas's units.
+class IRaycastFilter {
+ public:
+  virtual ~IRaycastFilter() = default;
+  virtual bool IsRaycastLocationValid(Vector2 point, const Rect& rect) const = 0;
+};
+
 class Graphic : public engine::Behaviour {
  public:
   const ui::Color& GetColor() const { return color_; }

@@ -4,7 +4,8 @@
 // Order, topmost first: the canvas with the highest SortOrder, then, among graphics of equal
 // order, the one drawn last (later in the scene tree, parents before children; the loaded scenes
 // in load order, then the persistent scene). Only active, enabled raycast targets whose rectangle
-// holds the point count, and none below a canvas group that does not block raycasts.
+// holds the point count, and none below a canvas group that does not block raycasts; a graphic
+// counts only where every raycast filter (Graphic.h) on its object and above it takes the point.
 #include "Graphic.h"
 #include "Vector2.h"
 

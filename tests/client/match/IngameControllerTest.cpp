@@ -18,6 +18,7 @@
 #include "app/gameserver_double/GameServerDouble.h"
 #include "client/match/AlertMessage.h"
 #include "client/match/DamageText.h"
+#include "client/match/KillLogItem.h"
 #include "client/match/MatchConnection.h"
 #include "client/match/MatchExit.h"
 #include "client/match/MatchScenes.h"
@@ -365,24 +366,37 @@ TEST_F(IngameControllerTest, KillFeedRowsNameEachKindOfKillerAndVictim) {
   const Sim::Player& bot = f.Get<Sim::Player>(bots[0]);
   const auto me = *f.GetPlayerData(simkit::PlayerRef::FromSlot(0));
   auto unit = [](const std::string& name) { return std::optional<std::string>("Sprites/UnitIcon/" + name); };
-  std::vector<std::pair<KillLogItem, KillLogItem>> rows;
-  controller->OnKillLogRows.Add([&](const KillLogItem& a, const KillLogItem& b) { rows.push_back({a, b}); });
+  // Killed by the danger zone, and by the train: each still gets its row in the scene's feed.
+  ASSERT_NE(KillLog::Instance(), nullptr);
   Sim::EventCharacterDestroyEvent e;
   e.Target = local;
   e.Source = EntityRef{};
   controller->OnCharacterDestroy(e);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].first, (KillLogItem{"Sprites/Icon/DangerZone", std::nullopt, "Danger zone"}));
-  EXPECT_EQ(rows[0].second, (KillLogItem{unit("Marine"), unit("Frank"), "Tester"}));
+  e.Target = bots[0];
+  e.Source = train;
+  controller->OnCharacterDestroy(e);
+  const std::vector<KillLogItem*> rows = KillLog::Instance()->Logs();
+  auto icon = [](const engine::Ref<ui::Image>& image) { return image->Sprite ? image->Sprite->Path() : std::string(); };
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(icon(rows[0]->LeftIcon1), "Sprites/Icon/DangerZone");
+  EXPECT_EQ(rows[0]->LeftText->Value, "Danger zone");
+  EXPECT_FALSE(rows[0]->LeftIcon2Group->ActiveSelf());
+  EXPECT_EQ(icon(rows[0]->RightIcon1), *unit("Marine"));
+  EXPECT_EQ(icon(rows[0]->RightIcon2), *unit("Frank"));
+  EXPECT_TRUE(rows[0]->RightIcon2Group->ActiveSelf());
+  EXPECT_EQ(rows[0]->RightText->Value, "Tester");
+  EXPECT_EQ(icon(rows[1]->LeftIcon1), "Sprites/Icon/Train");
+  EXPECT_EQ(rows[1]->LeftText->Value, "Train");
+  EXPECT_EQ(rows[1]->RightText->Value, *f.RuntimeConfig().AIName[static_cast<size_t>(bot.BotData.BotIndex)]);
   EXPECT_EQ(me.Name, "Tester");
 
   EXPECT_EQ(IngameController::BuildKillLogItem(f, bots[0], true).Name,
             *f.RuntimeConfig().AIName[static_cast<size_t>(bot.BotData.BotIndex)]);
-  EXPECT_EQ(IngameController::BuildKillLogItem(f, npc, false), (KillLogItem{"Sprites/Icon/NPC", std::nullopt, "NPC"}));
-  EXPECT_EQ(IngameController::BuildKillLogItem(f, boss, true), (KillLogItem{"Sprites/Icon/NPCBoss", std::nullopt, "Boss"}));
-  EXPECT_EQ(IngameController::BuildKillLogItem(f, train, true), (KillLogItem{"Sprites/Icon/Train", std::nullopt, "Train"}));
-  EXPECT_EQ(IngameController::BuildKillLogItem(f, train, false), KillLogItem{});
-  EXPECT_EQ(IngameController::BuildKillLogItem(f, EntityRef{}, false), KillLogItem{});
+  EXPECT_EQ(IngameController::BuildKillLogItem(f, npc, false), (KillLog::Item{"Sprites/Icon/NPC", std::nullopt, "NPC"}));
+  EXPECT_EQ(IngameController::BuildKillLogItem(f, boss, true), (KillLog::Item{"Sprites/Icon/NPCBoss", std::nullopt, "Boss"}));
+  EXPECT_EQ(IngameController::BuildKillLogItem(f, train, true), (KillLog::Item{"Sprites/Icon/Train", std::nullopt, "Train"}));
+  EXPECT_EQ(IngameController::BuildKillLogItem(f, train, false), KillLog::Item{});
+  EXPECT_EQ(IngameController::BuildKillLogItem(f, EntityRef{}, false), KillLog::Item{});
 }
 
 TEST_F(IngameControllerTest, OnlyRawEventsOfCodeOneAreHeard) {

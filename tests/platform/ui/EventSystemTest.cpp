@@ -243,4 +243,29 @@ TEST(PressedThisFrameTest, APressBetweenFramesCountsForTheNextFrameOnly) {
   EXPECT_FALSE(EventSystem::Of(app).PressedThisFrame());  // outside a frame
 }
 
+TEST(KeyReportsTest, KeysAreHeldUntilTheyGoUpAndOnlyChangesAreTold) {
+  engine::App app{enginetest::ManualConfig()};
+  EventSystem& events = EventSystem::Of(app);
+  std::vector<std::string> told;
+  events.OnKey.Add([&](KeyCode key, bool down) { told.push_back(std::to_string(static_cast<int32_t>(key)) + (down ? "v" : "^")); });
+  const std::string w = std::to_string(static_cast<int32_t>(KeyCode::W));
+
+  events.KeyDown(KeyCode::W);
+  events.KeyDown(KeyCode::W);  // a repeat changes nothing
+  EXPECT_TRUE(events.IsKeyDown(KeyCode::W));
+  EXPECT_FALSE(events.IsShiftDown());
+  events.KeyDown(KeyCode::RightShift);
+  EXPECT_TRUE(events.IsShiftDown());
+  events.KeyUp(KeyCode::A);  // never went down
+  // Keys outside the set are dropped, never read out of range.
+  events.KeyDown(static_cast<KeyCode>(-5));
+  events.KeyDown(static_cast<KeyCode>(KeyCodeCount));
+  events.KeyDown(KeyCode::None);
+  EXPECT_FALSE(events.IsKeyDown(static_cast<KeyCode>(1 << 20)));
+  events.ReleaseAllKeys();
+  EXPECT_FALSE(events.IsKeyDown(KeyCode::W));
+  const std::string shift = std::to_string(static_cast<int32_t>(KeyCode::RightShift));
+  EXPECT_EQ(told, (std::vector<std::string>{w + "v", shift + "v", w + "^", shift + "^"}));
+}
+
 }  // namespace

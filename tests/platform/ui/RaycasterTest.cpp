@@ -137,4 +137,35 @@ TEST_F(RaycasterTest, AnImageWithAnAlphaThresholdTakesThePointerOnlyWhereItsSpri
   EXPECT_EQ(HitAt({640 - 40, 360 - 20}), "Map");
 }
 
+// Takes the pointer only within `Radius` of its rectangle's centre.
+class RoundArea : public engine::Behaviour, public IRaycastFilter {
+ public:
+  float Radius = 0;
+  bool IsRaycastLocationValid(Vector2 point, const Rect& rect) const override {
+    const Vector2 d = point - rect.Center();
+    return d.X * d.X + d.Y * d.Y <= Radius * Radius;
+  }
+};
+
+TEST_F(RaycasterTest, AFilterNarrowsItsObjectAndEverythingBelowIt) {
+  engine::GameObject* scene = MakeCanvas("Scene", 0);
+  MakeImage("Background", scene);
+  Image* stick = MakeImage("Stick", scene, {200, 200});
+  auto* area = stick->GetGameObject().AddComponent<RoundArea>();
+  area->Radius = 50;
+  MakeImage("Handle", &stick->GetGameObject(), {40, 40});
+  MakeImage("Ring", &stick->GetGameObject());  // as large as the stick, drawn on top of it
+
+  EXPECT_EQ(HitAt({640, 360}), "Ring");
+  EXPECT_EQ(HitAt({640 + 45, 360}), "Ring");
+  // Inside the rectangles, outside the round area: the filter on the parent lets it through.
+  EXPECT_EQ(HitAt({640 + 90, 360 + 90}), "Background");
+  // A disabled filter narrows nothing.
+  area->SetEnabled(false);
+  EXPECT_EQ(HitAt({640 + 90, 360 + 90}), "Ring");
+  area->SetEnabled(true);
+  area->Radius = 0;
+  EXPECT_EQ(HitAt({640 + 1, 360}), "Background");
+}
+
 }  // namespace
