@@ -146,6 +146,12 @@ const char* Frame::ComponentName(int32_t store) const {
   return ComponentRegistry::Instance().Components()[store].Name.c_str();
 }
 
+void Frame::MissingComponent(int32_t store) const {
+  throw SimulationError(std::string("entity has no ") + ComponentName(store));
+}
+
+void Frame::UnregisteredComponent() { throw SimulationError("component type not registered"); }
+
 // ---- entities
 
 EntityRef Frame::EntityAtIndex(int32_t index) const {
