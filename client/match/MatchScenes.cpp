@@ -2,6 +2,7 @@
 
 #include "AimingGuideTemplates.h"
 #include "AlertMessage.h"
+#include "ControlsLayout.h"
 #include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
 #include "HudResources.h"
@@ -25,6 +26,7 @@ void SetUpMatch(engine::App& app) {
   app.Resources().AddTemplate(MatchConnection::TemplatePath.Path, MatchConnection::BuildTemplate);
   AddHudResources(app.Resources());
   AddAimingGuideTemplates(app.Resources());
+  AddControlResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
   AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
@@ -58,6 +60,10 @@ void BuildMatchScene(engine::Scene&) {
   engine::GameObject* controller = app.CreateObject("IngameController");
   controller->AddComponent<views::EntityViewUpdater>();
   controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
+
+  // The touch controls over the HUD; their controller after the match controller, whose views
+  // its after-frame work reads.
+  BuildControls(*canvas, *app.CreateObject("LocalInput"));
 
   // The camera rig after the controller: it finds the controller when enabled, and follows the
   // views after the controller has placed them for the frame (both in the late per-frame phase);

@@ -111,6 +111,7 @@ MiniMap* MiniMap::Build(engine::GameObject& parent) {
   engine::GameObject* root = child("MiniMap", &parent, {240, 240});
   engine::GameObject* small = child("Small", root, {240, 240});
   small->AddComponent<ui::Image>();
+  small->AddComponent<MiniMapWindow>();
   engine::GameObject* big = child("Big", small, {600, 600});
   big->AddComponent<ui::Image>();
   auto* map = root->AddComponent<MiniMap>();

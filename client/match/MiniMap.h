@@ -9,9 +9,18 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "simulation/model/Frame.h"
 
 namespace Krothals {
+
+// The small map's window: the collapsed big map (600 units wide, following the player) takes
+// touches only inside it, as it is drawn only inside it; elsewhere they reach what lies below
+// (the fire sticks in the middle of the screen).
+class MiniMapWindow : public engine::Behaviour, public ui::IRaycastFilter {
+ public:
+  bool IsRaycastLocationValid(ui::Vector2 point, const ui::Rect& rect) const override { return rect.Contains(point); }
+};
 
 class MiniMap : public engine::Behaviour {
  public:

@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "SimulationError.h"
 
@@ -64,8 +65,33 @@ Result<Runner*> Runner::StartGame(RunnerStartParameters parameters, MatchFactory
   runner->parameters_ = std::move(parameters);
   Runner* self = runner.get();
   self->session_->OnPollInput = [self](InputPoll& poll) {
+    if (self->polls_.size() <= 1 || !poll.Out) {
+      for (size_t i = 0; i < self->polls_.size(); ++i) {
+        if (self->polls_[i].second) self->polls_[i].second(poll);
+      }
+      return;
+    }
+    // Each subscriber into a stream of its own, so that records never run into each other; the
+    // last one is copied out.
+    BitStream* out = poll.Out;
+    std::optional<BitStream> last;
     for (size_t i = 0; i < self->polls_.size(); ++i) {
-      if (self->polls_[i].second) self->polls_[i].second(poll);
+      if (!self->polls_[i].second) continue;
+      BitStream own = BitStream::ForWriting(out->BitCapacity() / 8);
+      poll.Out = &own;
+      poll.Repeatable = false;
+      self->polls_[i].second(poll);
+      last = std::move(own);
+    }
+    poll.Out = out;
+    if (!last) return;
+    if (last->Failed()) {
+      out->Fail(last->Error());
+      return;
+    }
+    for (uint8_t byte : last->UsedBytes()) {
+      uint32_t value = byte;
+      out->SerializeBits(value, 8);
     }
   };
   self->session_->OnGameStarted = [self](Session&) {

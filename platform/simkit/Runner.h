@@ -84,7 +84,8 @@ class Runner {
   InputTransport* NetworkClient() const { return parameters_.Transport; }
 
   // The input poll: every subscriber is asked, in subscription order, for each local slot once
-  // per tick.
+  // per tick. Each writes a record of its own; the last one's stands, with its repeatable flag
+  // (a test's or a script's subscriber overrides the client's controls).
   CallbackId SubscribePollInput(PollFn callback);
   bool UnsubscribePollInput(CallbackId id);
 

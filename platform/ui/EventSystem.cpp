@@ -112,6 +112,7 @@ void EventSystem::PointerDown(int32_t pointerId, Vector2 screen) {
   Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
   // Listed after the handlers ran: they may have reported pointers of their own meanwhile.
   pointers_.push_back(Active{data});
+  OnPointer.Invoke(PointerPhase::Down, data);
 }
 
 void EventSystem::PointerMove(int32_t pointerId, Vector2 screen) {
@@ -139,6 +140,7 @@ void EventSystem::PointerMove(int32_t pointerId, Vector2 screen) {
     Execute<IDragHandler>(data.PointerDrag.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
   }
   if (Active* again = find(pointerId)) again->Data = data;
+  OnPointer.Invoke(PointerPhase::Move, data);
 }
 
 void EventSystem::PointerUp(int32_t pointerId, Vector2 screen) {
@@ -160,6 +162,7 @@ void EventSystem::PointerUp(int32_t pointerId, Vector2 screen) {
   if (data.Dragging) {
     Execute<IEndDragHandler>(data.PointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
   }
+  OnPointer.Invoke(PointerPhase::Up, data);
 }
 
 engine::GameObject* EventSystem::Tap(Vector2 screen, int32_t pointerId) {

@@ -17,6 +17,9 @@
 // pointers MouseLeft, MouseRight and MouseMiddle. A test can act on a widget directly: Click taps
 // the centre of its rectangle through this same path, so whatever lies on top gets the tap.
 //
+// After the widgets had a pointer report, OnPointer tells the listeners of it, with what took the
+// press: a second source of input (mouse bindings) acts on presses no widget took.
+//
 // Keys are reported as they go down and up (KeyDown, KeyUp): OnKey tells the listeners at once, and
 // IsKeyDown answers until the key goes up. A report that changes nothing (a second down, an up of
 // a key that is up, a key outside KeyCode) is dropped.
@@ -49,6 +52,9 @@ class EventSystem final : public engine::AppSystem {
   static constexpr int32_t MouseLeft = -1;
   static constexpr int32_t MouseRight = -2;
   static constexpr int32_t MouseMiddle = -3;
+
+  enum class PointerPhase { Down, Move, Up };
+  engine::Event<PointerPhase, const PointerEventData&> OnPointer;
 
   void PointerDown(int32_t pointerId, Vector2 screen);
   void PointerMove(int32_t pointerId, Vector2 screen);

@@ -18,23 +18,26 @@ struct Best {
   int32_t Order = 0;
 };
 
-// The raycast filters met on the way down, each with its object's rectangle; nearest first.
-struct Filters {
-  const IRaycastFilter* Filter = nullptr;
-  Rect Laid;
-  const Filters* Up = nullptr;
-
-  static bool Take(const Filters* chain, Vector2 point) {
-    for (const Filters* f = chain; f; f = f->Up) {
-      if (!f->Filter->IsRaycastLocationValid(point, f->Laid)) return false;
-    }
-    return true;
-  }
-};
-
 bool ActiveFilter(engine::Component& c) {
   auto* b = dynamic_cast<engine::Behaviour*>(&c);
   return !b || b->IsActiveAndEnabled();
+}
+
+// Whether every active raycast filter at and above `object` takes the point (canvas units). Asked
+// only of a graphic about to become the hit, so that a tap over a large tree pays for the few
+// candidates under the point, not for every object.
+bool FiltersTake(const engine::GameObject& object, Vector2 point) {
+  for (const engine::GameObject* o = &object; o; o = o->Parent()) {
+    for (int32_t i = 0; i < o->ComponentCount(); ++i) {
+      engine::Component* c = o->ComponentAt(i);
+      const auto* filter = dynamic_cast<const IRaycastFilter*>(c);
+      if (!filter || !ActiveFilter(*c)) continue;
+      const auto* rect = o->GetComponent<RectTransform>();
+      if (rect && !filter->IsRaycastLocationValid(point, rect->CanvasRect())) return false;
+      break;  // one filter an object: the first active one
+    }
+  }
+  return true;
 }
 
 // Walks one subtree in drawing order; `canvas` sorts it, `root` converts the point, `blocked`
@@ -42,7 +45,7 @@ bool ActiveFilter(engine::Component& c) {
 // (as RectTransform::CanvasRect does): `base` is what the parent's children lay out in, and
 // `baseIsRect` says it is the parent's own rectangle.
 void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas* root, bool blocked, const Rect& base,
-           bool baseIsRect, Vector2 screen, const Filters* filters, Best& best) {
+           bool baseIsRect, Vector2 screen, Best& best) {
   if (!object.ActiveInHierarchy()) return;
   const RectTransform* rect = nullptr;
   const Canvas* own = nullptr;
@@ -60,26 +63,14 @@ void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas*
   }
   Rect laid;
   if (rect) laid = baseIsRect || !own ? rect->RectIn(base) : own->CanvasRect();
-  // At most one filter an object: the first active one.
-  Filters chain;
-  for (int32_t i = 0; rect && i < object.ComponentCount(); ++i) {
-    engine::Component* c = object.ComponentAt(i);
-    const auto* filter = dynamic_cast<const IRaycastFilter*>(c);
-    if (filter && ActiveFilter(*c)) {
-      chain = Filters{filter, laid, filters};
-      filters = &chain;
-      break;
-    }
-  }
   if (canvas && rect && !blocked) {
     const Vector2 point = root->ScreenToCanvas(screen);
     const bool inside = laid.Contains(point);
     for (int32_t i = 0; inside && i < object.ComponentCount(); ++i) {
       auto* g = dynamic_cast<Graphic*>(object.ComponentAt(i));
       if (!g || !g->RaycastTarget || !g->IsActiveAndEnabled() || !g->IsRaycastLocationValid(point, laid)) continue;
-      if (!Filters::Take(filters, point)) continue;
       // Later in drawing order is on top at equal sort order, hence >=.
-      if (!best.Hit || canvas->SortOrder >= best.Order) {
+      if ((!best.Hit || canvas->SortOrder >= best.Order) && FiltersTake(object, point)) {
         best.Hit = g;
         best.Order = canvas->SortOrder;
       }
@@ -87,7 +78,7 @@ void Visit(const engine::GameObject& object, const Canvas* canvas, const Canvas*
   }
   const Rect childBase = rect ? laid : (own ? own->CanvasRect() : Rect{});
   for (int32_t i = 0; i < object.ChildCount(); ++i) {
-    Visit(*object.Child(i), canvas, root, blocked, childBase, rect != nullptr, screen, filters, best);
+    Visit(*object.Child(i), canvas, root, blocked, childBase, rect != nullptr, screen, best);
   }
 }
 
@@ -98,7 +89,7 @@ Graphic* Raycaster::Raycast(engine::App& app, Vector2 screenPoint) {
   scenes.push_back(&app.Scenes().PersistentScene());
   Best best;
   for (engine::Scene* scene : scenes) {
-    for (engine::GameObject* top : scene->RootObjects()) Visit(*top, nullptr, nullptr, false, Rect{}, false, screenPoint, nullptr, best);
+    for (engine::GameObject* top : scene->RootObjects()) Visit(*top, nullptr, nullptr, false, Rect{}, false, screenPoint, best);
   }
   return best.Hit;
 }

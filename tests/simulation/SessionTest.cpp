@@ -428,7 +428,7 @@ TEST_F(RunnerTest, StartsLocallyReachesEveryCallbackAndAdvancesWholeTicks) {
   EXPECT_EQ(&runner.VerifiedFrame(), &runner.PredictedFrame());
 
   std::vector<int32_t> polls;
-  runner.SubscribePollInput([&](simkit::InputPoll& p) { polls.push_back(p.Tick); });
+  const auto first = runner.SubscribePollInput([&](simkit::InputPoll& p) { polls.push_back(p.Tick); });
   runner.Update(0.5 / 60);
   EXPECT_EQ(runner.VerifiedFrame().Number(), 0);
   runner.Update(0.5 / 60);
@@ -438,6 +438,25 @@ TEST_F(RunnerTest, StartsLocallyReachesEveryCallbackAndAdvancesWholeTicks) {
   auto& f = static_cast<Sim::Frame&>(runner.VerifiedFrame());
   EXPECT_EQ(f.PlayerDataOf(PlayerRef::FromSlot(0))->Tick, 1);
   EXPECT_EQ(f.Context()->GameConfigBytes, sessiontest::SoloConfig());
+
+  // Several subscribers: each writes a record of its own, and the last one's stands.
+  auto write = [](Sim::FireState state, int64_t angle) {
+    return [=](simkit::InputPoll& p) {
+      Sim::Input input{};
+      input.FireState = state;
+      input.FireAngle = simkit::FP::FromRaw(angle);
+      Sim::Input::Write(*p.Out, input);
+    };
+  };
+  runner.UnsubscribePollInput(first);
+  runner.SubscribePollInput(write(Sim::FireState::RobotAttack, 7));
+  const auto second = runner.SubscribePollInput(write(Sim::FireState::PilotSkill, 9));
+  runner.Update(1.0 / 60);
+  EXPECT_EQ(f.GetPlayerInput(0)->FireState, Sim::FireState::PilotSkill);
+  EXPECT_EQ(f.GetPlayerInput(0)->FireAngle, simkit::FP::FromRaw(9));
+  runner.UnsubscribePollInput(second);
+  runner.Update(1.0 / 60);
+  EXPECT_EQ(f.GetPlayerInput(0)->FireState, Sim::FireState::RobotAttack);
 
   simkit::Runner::ShutdownAll();
   EXPECT_EQ(simkit::Runner::Default(), nullptr);

@@ -23,6 +23,8 @@
 #include "client/match/MatchExit.h"
 #include "client/match/MatchScenes.h"
 #include "client/match/MiniMap.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Raycaster.h"
 #include "client/match/NoHaveItemButton.h"
 #include "client/match/OverHeadUI.h"
 #include "client/shell/InstanceManager.h"
@@ -505,6 +507,32 @@ TEST_F(IngameControllerTest, TheMinimapFollowsTheViewedPlayerAtTheMapsScaleAndTo
   EXPECT_EQ(local2(map->DangerZone1_Map.Get()), (ui::Vector2{-2 * scale, -3 * scale}));
   EXPECT_FLOAT_EQ(map->DangerZone2->GetComponent<ui::RectTransform>()->SizeDelta.X, 20 * 2 * scale * 1.1f);
   EXPECT_EQ(local2(&map->Big->GetGameObject()), (ui::Vector2{-10 * scale, 4 * scale}));  // centred on the player
+
+  // Collapsed, the big map takes touches only inside the small window: elsewhere they reach what
+  // lies below it (the fire sticks in the middle of the screen).
+  {
+    const ui::Canvas* canvas = nullptr;
+    for (engine::GameObject* o = object; o && !canvas; o = o->Parent()) canvas = o->GetComponent<ui::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const ui::Rect small = map->Small->GetComponent<ui::RectTransform>()->CanvasRect();
+    const ui::Rect big = map->Big->GetComponent<ui::RectTransform>()->CanvasRect();
+    const ui::Vector2 inside{small.X + small.Width / 2, small.Y + small.Height / 2};
+    ASSERT_TRUE(big.Contains(inside));
+    const ui::Graphic* in = ui::Raycaster::Raycast(app, canvas->CanvasToScreen(inside));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(&in->GetGameObject(), &map->Big->GetGameObject());
+    int32_t outsidePoints = 0, bigHits = 0;
+    for (float x = big.X + 5; x < big.X + big.Width; x += 20) {
+      for (float y = big.Y + 5; y < big.Y + big.Height; y += 20) {
+        if (small.Contains({x, y})) continue;
+        ++outsidePoints;
+        const ui::Graphic* out = ui::Raycaster::Raycast(app, canvas->CanvasToScreen({x, y}));
+        if (out && &out->GetGameObject() == &map->Big->GetGameObject()) ++bigHits;
+      }
+    }
+    EXPECT_GT(outsidePoints, 0);
+    EXPECT_EQ(bigHits, 0);
+  }
 
   const int32_t sibling = object->SiblingIndex();
   map->Big->Click();

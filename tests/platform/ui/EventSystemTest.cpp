@@ -243,6 +243,23 @@ TEST(PressedThisFrameTest, APressBetweenFramesCountsForTheNextFrameOnly) {
   EXPECT_FALSE(EventSystem::Of(app).PressedThisFrame());  // outside a frame
 }
 
+TEST_F(EventSystemTest, PointerReportsAreToldAfterTheWidgetsWithWhatTookThePress) {
+  engine::GameObject* canvas = MakeCanvas("Canvas", 0);
+  engine::GameObject* panel = MakeImage("Panel", canvas, {100, 100});
+  panel->AddComponent<Recorder>(log);
+  auto phase = [](EventSystem::PointerPhase p) { return p == EventSystem::PointerPhase::Down ? "down" : p == EventSystem::PointerPhase::Move ? "move" : "up"; };
+  events.OnPointer.Add([&](EventSystem::PointerPhase p, const PointerEventData& d) {
+    log.push_back(std::string("told.") + phase(p) + "#" + std::to_string(d.PointerId) + "@" + (d.PointerPress ? d.PointerPress->Name() : "none"));
+  });
+  events.PointerDown(EventSystem::MouseRight, {640, 360});
+  events.PointerUp(EventSystem::MouseRight, {640, 360});
+  EXPECT_EQ(Take(), "Panel.down told.down#-2@Panel Panel.up Panel.click told.up#-2@Panel");
+  events.PointerDown(EventSystem::MouseLeft, {10, 10});  // over nothing
+  events.PointerMove(EventSystem::MouseLeft, {20, 10});
+  events.PointerUp(EventSystem::MouseLeft, {20, 10});
+  EXPECT_EQ(Take(), "told.down#-1@none told.move#-1@none told.up#-1@none");
+}
+
 TEST(KeyReportsTest, KeysAreHeldUntilTheyGoUpAndOnlyChangesAreTold) {
   engine::App app{enginetest::ManualConfig()};
   EventSystem& events = EventSystem::Of(app);
