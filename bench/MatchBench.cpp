@@ -337,3 +337,23 @@ void BM_SoloMatchThreeMinutes22Players(benchmark::State& state) {
 BENCHMARK(BM_SoloMatchThreeMinutes22Players)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Start-up of every runner: the content's files read (once, outside the loop), then parsed,
+// checked and built into the asset database.
+void BM_LoadContent(benchmark::State& state) {
+  const auto files = Sim::Content::ReadContentDirectory(KROTHALS_CONTENT_DIR);
+  if (!files) {
+    state.SkipWithError("no content");
+    return;
+  }
+  for (auto _ : state) {
+    auto assets = Sim::Content::LoadContent(files.Value(), KROTHALS_CONTENT_DIR);
+    if (!assets) state.SkipWithError(assets.Error().c_str());
+    benchmark::DoNotOptimize(assets);
+  }
+}
+BENCHMARK(BM_LoadContent)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,25 +1,29 @@
 // The relay under full rooms: 50 rooms of 18 rooms::NetClients on loopback, each player sending
 // the session's traffic (one 120-byte input message to each of the 17 others) every frame at 60
-// frames a second for 30 s. The relay runs on a thread of its own, as krothals-relay runs it.
+// frames a second for 30 s. The relay runs its workers on threads of their own, as krothals-relay
+// runs them.
 //
-// The players of each room are serviced on two kinds of thread: actors 1 and 2 of every room (the
-// probes, 100 clients) on one thread that is never behind, the 16 others on four more that carry
-// the bulk of the load. Latency is measured probe to probe (actor 1 to 2 and 2 to 1 of each room,
-// under the whole load), so that it shows the relay's forwarding and the loopback, not a loaded
-// client thread's backlog; the all-pairs figure is reported beside it.
+// The players are serviced on two kinds of thread: actors 1 and 2 of the first five rooms (the
+// probes, 10 clients) on one thread that is never behind (its frame's sends and its sweeps are
+// short), all the others on four more that carry the bulk of the load. Latency is measured probe
+// to probe (actor 1 to 2 and 2 to 1 of those rooms, under the whole load), so that it shows the
+// relay's forwarding and the loopback, not a loaded client thread's backlog; the all-pairs figure
+// is reported beside it.
 //
-//   cpu_pct_per_room    the relay thread's CPU time over the run, per room, in % of one core
+//   cpu_pct_per_room    the relay's threads' CPU time over the run, per room, in % of one core
 //   latency_p50_us      probe to probe: the send call to the receiver's listener call, median
 //   latency_p99_us      the same, 99th percentile
 //   all_p50_us, all_p99_us   every message, the bulk threads' delays included
 //   delivered_pct       share of the messages sent that arrived
-//   cpu_us_per_forwarded  the relay thread's CPU time per message it forwarded (steadier than
-//                       the latency on a shared machine: it does not count time spent waiting)
+//   cpu_us_per_forwarded  the relay's CPU time per message it forwarded (steadier than the
+//                       latency on a shared machine: it does not count time spent waiting)
+//   forwarded_per_datagram  messages in each datagram the relay sends (ENet packs a peer's)
 //
-// --benchmark_min_time below 1 (the CI smoke run) shortens the run to 10 rooms for 1 s.
+// --benchmark_min_time below 1 (the CI smoke run) shortens the run to 10 rooms for 1 s. The
+// relay's settings and the load: --workers=N (default 1), --flush_us=N (the flush interval in
+// microseconds, default 0), --rooms=N, --seconds=S.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,18 +46,15 @@ using Clock = std::chrono::steady_clock;
 
 int gRooms = 50;
 double gSeconds = 30.0;
+int gWorkers = 1;
+double gFlushSeconds = 0;
 constexpr int kPlayers = 18;
 constexpr int kBulkThreads = 4;
+constexpr int kProbeRooms = 5;
 constexpr size_t kMessageBytes = 120;
 constexpr double kFrame = 1.0 / 60.0;
 
 int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
-
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Latencies in 10 µs buckets up to 100 ms (the last bucket takes the rest).
 struct Histogram {
@@ -118,6 +119,9 @@ struct PlayerThread {
             std::memcpy(payload.data(), &now, 8);
             if (p->Client->SendUnreliable(payload, other.ActorNumber)) ++Sent;
           }
+          // Out at once (Service flushes), as a game's client sends at the end of its frame:
+          // the stamp is not left waiting for the rest of the thread's players.
+          p->Client->Service();
         }
       }
       for (Player* p : Players) p->Client->Service();
@@ -141,6 +145,8 @@ void BM_RelayFullRooms(benchmark::State& state) {
     config.BindHost = "127.0.0.1";
     config.Token = "bench-token";
     config.MaxPeers = gRooms * kPlayers + 16;
+    config.Workers = gWorkers;
+    config.FlushInterval = gFlushSeconds;
     relay::RelayServer server(config);
     std::string error;
     if (!server.Open(error)) {
@@ -150,27 +156,9 @@ void BM_RelayFullRooms(benchmark::State& state) {
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
 
     std::atomic<bool> stop{false}, go{false};
-    double relayCpu = 0;
-    uint64_t forwarded = 0, datagramsIn = 0, datagramsOut = 0;
     std::thread relayThread([&] {
       pthread_setname_np(pthread_self(), "relay");
-      double cpuAtGo = -1;
-      uint64_t forwardedAtGo = 0, inAtGo = 0, outAtGo = 0;
-      while (!stop) {
-        if (go && cpuAtGo < 0) {
-          cpuAtGo = ThreadCpuSeconds();
-          const auto at = server.Statistics();
-          forwardedAtGo = at.Forwarded;
-          inAtGo = at.DatagramsIn;
-          outAtGo = at.DatagramsOut;
-        }
-        server.Poll(5);  // as krothals-relay polls
-      }
-      relayCpu = ThreadCpuSeconds() - cpuAtGo;
-      const auto at = server.Statistics();
-      forwarded = at.Forwarded - forwardedAtGo;
-      datagramsIn = at.DatagramsIn - inAtGo;
-      datagramsOut = at.DatagramsOut - outAtGo;
+      server.Run([&] { return stop.load(); });
     });
 
     // Set-up on this thread: everyone connects, then each room fills in actor order.
@@ -180,7 +168,7 @@ void BM_RelayFullRooms(benchmark::State& state) {
       p->Client = std::make_unique<rooms::NetClient>(rooms::NetClientSettings{address, tokenPath});
       p->Client->AddListener(*p);
       p->Client->Connect({});
-      p->Probe = i % kPlayers < 2;
+      p->Probe = i % kPlayers < 2 && i / kPlayers < kProbeRooms;
       players.push_back(std::move(p));
     }
     auto until = [&](auto done) {
@@ -217,10 +205,16 @@ void BM_RelayFullRooms(benchmark::State& state) {
     std::atomic<int64_t> endNs{NowNs() + static_cast<int64_t>(gSeconds * 1e9)};
     std::vector<std::thread> running;
     for (PlayerThread& t : threads) running.emplace_back([&t, &go, &endNs] { t.Run(go, endNs); });
+    const auto atGo = server.Statistics();
     go = true;
     for (std::thread& t : running) t.join();
+    const auto atEnd = server.Statistics();
     stop = true;
     relayThread.join();
+    const double relayCpu = atEnd.CpuSeconds - atGo.CpuSeconds;
+    const uint64_t forwarded = atEnd.Forwarded - atGo.Forwarded;
+    const uint64_t datagramsIn = atEnd.DatagramsIn - atGo.DatagramsIn;
+    const uint64_t datagramsOut = atEnd.DatagramsOut - atGo.DatagramsOut;
     std::remove(tokenPath);
     if (!setUp) {
       state.SkipWithError("the rooms did not fill");
@@ -235,6 +229,10 @@ void BM_RelayFullRooms(benchmark::State& state) {
     for (PlayerThread& t : threads) sent += t.Sent;
     state.SetIterationTime(gSeconds);
     state.counters["rooms"] = gRooms;
+    state.counters["workers"] = gWorkers;
+    state.counters["flush_us"] = gFlushSeconds * 1e6;
+    state.counters["forwarded_per_datagram"] =
+        datagramsOut == 0 ? 0.0 : static_cast<double>(forwarded) / static_cast<double>(datagramsOut);
     state.counters["cpu_pct_per_room"] = 100.0 * relayCpu / gSeconds / gRooms;
     state.counters["relay_cpu_pct"] = 100.0 * relayCpu / gSeconds;
     state.counters["sent_per_s"] = static_cast<double>(sent) / gSeconds;
@@ -253,16 +251,33 @@ BENCHMARK(BM_RelayFullRooms)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 
 }  // namespace
 
-// The CI smoke run passes a small --benchmark_min_time: a short run then.
+// The CI smoke run passes a small --benchmark_min_time: a short run then. The relay's own flags
+// are taken out before the library reads the rest.
 int main(int argc, char** argv) {
+  int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const std::string flag = "--benchmark_min_time=";
-    if (arg.rfind(flag, 0) == 0 && std::atof(arg.c_str() + flag.size()) < 1.0) {
+    auto value = [&](const char* flag) -> const char* {
+      const size_t n = std::strlen(flag);
+      return arg.rfind(flag, 0) == 0 ? arg.c_str() + n : nullptr;
+    };
+    if (const char* v = value("--benchmark_min_time="); v != nullptr && std::atof(v) < 1.0) {
       gRooms = 10;
       gSeconds = 1.0;
     }
+    if (const char* v = value("--workers=")) {
+      gWorkers = std::clamp(std::atoi(v), 1, relay::MaxWorkers);
+    } else if (const char* v = value("--flush_us=")) {
+      gFlushSeconds = std::clamp(std::atof(v), 0.0, 100000.0) * 1e-6;
+    } else if (const char* v = value("--rooms=")) {
+      gRooms = std::clamp(std::atoi(v), 1, 200);
+    } else if (const char* v = value("--seconds=")) {
+      gSeconds = std::clamp(std::atof(v), 1.0, 600.0);
+    } else {
+      argv[kept++] = argv[i];
+    }
   }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

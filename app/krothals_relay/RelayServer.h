@@ -11,13 +11,24 @@
 // its room, the others hear it leave, everything else goes on. A peer silent for the peer
 // time-out is dropped the same way.
 //
-// Single-threaded: Poll runs one round (receive, decide, send) on the calling thread.
+// Workers: each has its own ENet host on the one port (SO_REUSEPORT), so the kernel hands every
+// client's datagrams to one worker, which owns that peer: it reads, checks and decodes what the
+// peer sends, and it alone sends to it. The room rules are shared (one lock, taken once per batch
+// of arrivals); what a worker's batch has for a peer of another worker goes into that worker's
+// outbox, in the order the rules made it, and wakes it. Poll runs one round of every worker on
+// the calling thread; Run gives each worker a thread of its own.
+//
+// Forwarded messages to a peer are held for at most the flush interval, or until they fill a
+// datagram, so that the messages of several arrivals leave together (ENet packs all that is
+// queued for a peer into as few datagrams as fit).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rooms/RelayWire.h"
@@ -37,6 +48,11 @@ struct RelayConfig {
   double PeerTimeout = 5.0;   // seconds without a message before a peer is dropped
   double TokenWindow = 5.0;   // seconds from connecting to the Hello
   double StatusInterval = 10.0;
+  int32_t Workers = 1;        // 1 to MaxWorkers
+  // Seconds a forwarded message may wait for more to the same peer, so that they leave in one
+  // datagram (on the steady clock); a datagram's worth goes at once. 0: everything goes out at
+  // the end of the round it was made in.
+  double FlushInterval = 0;
   // Seconds on a monotonic clock; the steady clock when empty (tests step their own).
   std::function<double()> Clock;
   // A JSON line per room that opens and closes; a status line every StatusInterval.
@@ -59,6 +75,7 @@ struct RateLimits {
 constexpr size_t MaxWaitingData = 32 * 8704;
 // A create request is at most this large, so that a full room's snapshot fits one message.
 constexpr size_t MaxCreateBytes = 4096;
+constexpr int32_t MaxWorkers = 64;
 
 class RelayServer final : private rooms::RoomSink {
  public:
@@ -67,14 +84,17 @@ class RelayServer final : private rooms::RoomSink {
   RelayServer(const RelayServer&) = delete;
   RelayServer& operator=(const RelayServer&) = delete;
 
-  // Binds the socket; false and why when it cannot.
+  // Binds the sockets; false and why when it cannot.
   bool Open(std::string& error);
   uint16_t Port() const { return port_; }
 
-  // One round: waits up to `timeoutMs` for the first arrival, handles all that arrived, checks
-  // the time-outs, sends.
+  // One round of every worker on the calling thread: waits up to `timeoutMs` for the first
+  // arrival, handles all that arrived, checks the time-outs, sends what is due.
   void Poll(uint32_t timeoutMs = 0);
-  // Closes every connection and lets them go out; the rooms are gone.
+  // Every worker on a thread of its own (the first on the calling thread) until `stop` returns
+  // true; it is asked every few milliseconds, from every worker's thread.
+  void Run(const std::function<bool()>& stop);
+  // Closes every connection and lets them go out; the rooms are gone. Not while Run runs.
   void Shutdown();
 
   struct Stats {
@@ -85,23 +105,37 @@ class RelayServer final : private rooms::RoomSink {
     uint64_t Closed = 0;    // peers closed for a breach, a late token or silence
     uint64_t DatagramsIn = 0;   // UDP datagrams, as ENet counts them
     uint64_t DatagramsOut = 0;
+    double CpuSeconds = 0;  // Run: the CPU time of the workers' threads, as of their last round
   };
+  // From any thread.
   Stats Statistics() const;
   // Why the relay last closed a peer (tests, logs).
-  const std::string& LastCloseReason() const { return lastCloseReason_; }
+  std::string LastCloseReason() const;
 
  private:
   struct PeerState;
+  struct Worker;
+  struct Outgoing;
+  struct Box;
 
   double now() const;
-  void connected(_ENetPeer* peer);
-  void received(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
-  void gone(_ENetPeer* peer);
+  Worker& ownerOf(rooms::PeerId id);
+  void wait(std::span<Worker* const> workers, double seconds);
+  void take(Worker& w);
+  void handle(Worker& w);
+  void drain(Worker& w);
+  void release(PeerState& p, bool send);
+  double secondsToFlush(const Worker& w) const;
+  void runWorker(Worker& w, const std::function<bool()>& stop);
+  void connected(Worker& w, _ENetPeer* peer);
+  void received(Worker& w, _ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
+  void gone(Worker& w, _ENetPeer* peer);
   void request(PeerState& p, const rooms::wire::Request& r);
   void closePeer(PeerState& p, const std::string& reason);
-  void checkTimers();
-  void sendTo(PeerState& p, std::span<const uint8_t> bytes, uint8_t channel);
-  PeerState* find(rooms::PeerId id);
+  void checkTimers(Worker& w);
+  void publish(Worker& from);
+  void queue(rooms::PeerId to, uint8_t kind, std::span<const uint8_t> bytes);
+  void queueReport(rooms::PeerId to, const rooms::wire::Report& report);
 
   void Reliable(std::span<const rooms::PeerId> to, const rooms::RoomReport& report) override;
   void Unreliable(rooms::PeerId to, uint64_t roomId, int32_t senderActor, std::span<const uint8_t> bytes) override;
@@ -110,20 +144,20 @@ class RelayServer final : private rooms::RoomSink {
 
   RelayConfig config_;
   RateLimits rates_;
-  rooms::RoomRules rules_;
-  _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
-  rooms::PeerId nextPeer_ = 1;
-  std::map<rooms::PeerId, std::unique_ptr<PeerState>> peers_;  // in the order they came
-  std::unordered_map<rooms::PeerId, PeerState*> peerIndex_;      // the same, for each message's look-up
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<int32_t> peerCount_{0};
+
+  // The shared part, under `shared_`: the rules, the rooms' open times, the current batch's worker.
+  mutable std::mutex shared_;
+  rooms::RoomRules rules_;
   std::map<uint64_t, double> roomOpenedAt_;
+  Worker* current_ = nullptr;  // whose arrivals are being handled (their sends are staged there)
+  double batchTime_ = 0;       // the relay's clock when that batch was taken up
   std::vector<uint8_t> scratch_;
-  std::vector<rooms::PeerId> oversized_;  // announced a packet over ENet's limit this round
-  Stats stats_;
-  double lastStatus_ = 0;
-  double lastTimerCheck_ = -1e9;
-  uint64_t messagesAtLastStatus_ = 0;
   std::string lastCloseReason_;
+  double lastStatus_ = 0;
+  uint64_t messagesAtLastStatus_ = 0;
 };
 
 }  // namespace relay

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kBadInput = 2;
+// Forwarded messages to a peer wait this long at most for more to fill their datagram.
+constexpr double kFlushInterval = 0.0005;
+constexpr int32_t kDefaultWorkers = 2;
 
 volatile std::sig_atomic_t gStop = 0;
 
@@ -30,6 +33,8 @@ int Fail(const std::string& reason) {
 int main(int argc, char** argv) {
   CLI::App app{"Relays the rooms of online matches between their players."};
   relay::RelayConfig config;
+  config.Workers = kDefaultWorkers;
+  config.FlushInterval = kFlushInterval;
   int32_t port = 0;
   std::string tokenFile;
   bool insecure = false;
@@ -44,6 +49,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--max-peers", config.MaxPeers, "connections at once, 1 to 4095")
       ->check(toolinput::WholeNumber(1, 4095))
+      ->capture_default_str();
+  app.add_option("--workers", config.Workers, "threads, each with its own socket on the port, 1 to 64")
+      ->check(toolinput::WholeNumber(1, relay::MaxWorkers))
       ->capture_default_str();
   app.add_option("--peer-timeout", config.PeerTimeout, "seconds of silence before a peer is dropped, 0.1 to 600")
       ->check(CLI::Validator(
@@ -86,7 +94,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "krothals-relay: listening on %s:%u\n", config.BindHost.c_str(), static_cast<unsigned>(server.Port()));
   std::fprintf(stdout, "%s\n", fmt::format(R"({{"event":"listening","port":{}}})", server.Port()).c_str());
   std::fflush(stdout);
-  while (gStop == 0) server.Poll(5);
+  server.Run([] { return gStop != 0; });
   server.Shutdown();
   const auto stats = server.Statistics();
   std::fprintf(stderr, "krothals-relay: stopped after %llu messages\n", static_cast<unsigned long long>(stats.Messages));

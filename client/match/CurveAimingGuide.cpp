@@ -48,6 +48,11 @@ void CurveAimingGuide::BuildCurveMesh(render::Mesh& mesh, float distance, float 
     const float l = static_cast<float>(i) / (kPathSteps - 1);
     const float t = l * T;
     const float y = 1 + u * t - 16 * t * t;
+    // A flight long enough to overflow the heights leaves the path empty rather than NaN.
+    if (!std::isfinite(y)) {
+      mesh.RecalculateBounds();
+      return;
+    }
     const float alpha = kEdgeAlpha * (1 - std::abs(1 - 2 * l));
     vertices.push_back({-0.5f, y, l * distance});
     vertices.push_back({0.5f, y, l * distance});

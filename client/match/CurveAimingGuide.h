@@ -45,8 +45,8 @@ class CurveAimingGuide : public AimingGuide {
   // The ring: 64 vertices (rim, inner) per step, 192 triangle indices.
   static void BuildCircleMesh(render::Mesh& mesh);
   // Clears `mesh` and fills it with the path of length `distance` and flight time `flightTime`
-  // (64 vertices, 62 triangles); left empty unless the distance is finite and the flight time
-  // positive and finite, so no vertex is ever NaN.
+  // (64 vertices, 62 triangles); left empty unless the distance is finite, the flight time
+  // positive and finite and every height finite, so no vertex is ever NaN.
   static void BuildCurveMesh(render::Mesh& mesh, float distance, float flightTime);
   static void BuildTemplate(engine::GameObject& root);
 

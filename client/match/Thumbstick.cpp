@@ -36,6 +36,9 @@ float Thumbstick::InverseLerp(float from, float to, float value) {
 }
 
 float Thumbstick::Magnitude() const {
+  // A dead zone of the whole travel or more (an InputRadius of 36 or less) or below none (a
+  // negative one) leaves no aim; the curve would otherwise give an idle stick one.
+  if (!(deadZone >= 0 && deadZone < 1)) return 0;
   return Clamp01(std::pow(InverseLerp(deadZone, 1, RawMagnitude), kMagnitudeExponent));
 }
 

@@ -77,7 +77,8 @@ class Thumbstick : public ui::Graphic,
 
   float Horizontal() const { return Vector.X; }
   float Vertical() const { return Vector.Y; }
-  // 0 inside the dead zone, rising to 1 at the handle's full travel on a curve.
+  // 0 inside the dead zone, rising to 1 at the handle's full travel on a curve; always 0 when the
+  // dead zone is not within 0..1 (an InputRadius of 36 or less).
   float Magnitude() const;
   bool IsHolding() const { return touchEventData.has_value(); }
   bool IsDragging() const { return RawMagnitude >= deadZone; }

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <mutex>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -499,10 +501,110 @@ bool ReadTokenFile(const std::string& path, std::string& token, std::string& err
   return true;
 }
 
+namespace {
+
+// ENet allocates and frees a packet, its data and a command for every message it sends or
+// receives, in bursts of thousands on a busy relay. Blocks of a few sizes are kept on free lists of
+// the thread that freed them and handed out again, instead of going through malloc every time.
+// Each block carries its size class in a header; a thread keeps a bounded number per class and
+// gives the rest back to malloc, and all of them when it ends. Under AddressSanitizer plain malloc
+// stays, so that it sees every block's use.
+#if defined(__SANITIZE_ADDRESS__)
+#define KROTHALS_ENET_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KROTHALS_ENET_POOL 0
+#endif
+#endif
+#ifndef KROTHALS_ENET_POOL
+#define KROTHALS_ENET_POOL 1
+#endif
+
+#if KROTHALS_ENET_POOL
+constexpr size_t kBlockHeader = 16;  // keeps malloc's alignment
+constexpr size_t kClassCount = 8;
+constexpr std::array<size_t, kClassCount> kClassBytes = {64, 128, 256, 512, 1024, 2048, 4096, MaxMessageBytes + 512};
+constexpr std::array<uint32_t, kClassCount> kClassKeep = {4096, 8192, 8192, 2048, 512, 256, 64, 32};
+constexpr uint32_t kUnpooled = 0xff;
+
+struct FreeBlock {
+  FreeBlock* Next;
+};
+// Trivial, so that it outlives its thread's destructors; PoolReleaser empties it.
+struct ThreadPool {
+  std::array<FreeBlock*, kClassCount> Heads;
+  std::array<uint32_t, kClassCount> Counts;
+  bool Started;
+  bool Ended;
+};
+thread_local ThreadPool tPool;
+
+struct PoolReleaser {
+  ~PoolReleaser() {
+    for (size_t c = 0; c < kClassCount; ++c) {
+      while (FreeBlock* b = tPool.Heads[c]) {
+        tPool.Heads[c] = b->Next;
+        std::free(reinterpret_cast<uint8_t*>(b) - kBlockHeader);
+      }
+      tPool.Counts[c] = 0;
+    }
+    tPool.Ended = true;  // a block freed after this goes straight back to malloc
+  }
+};
+thread_local PoolReleaser tReleaser;
+
+void* PoolMalloc(size_t size) {
+  if (!tPool.Started) {
+    tPool.Started = true;
+    static_cast<void>(&tReleaser);  // registers the thread's release
+  }
+  uint32_t c = 0;
+  while (c < kClassCount && kClassBytes[c] < size) ++c;
+  if (c == kClassCount || tPool.Ended) c = kUnpooled;
+  uint8_t* raw = nullptr;
+  if (c != kUnpooled && tPool.Heads[c] != nullptr) {
+    FreeBlock* b = tPool.Heads[c];
+    tPool.Heads[c] = b->Next;
+    --tPool.Counts[c];
+    raw = reinterpret_cast<uint8_t*>(b) - kBlockHeader;
+  } else {
+    raw = static_cast<uint8_t*>(std::malloc(kBlockHeader + (c == kUnpooled ? size : kClassBytes[c])));
+    if (raw == nullptr) return nullptr;
+  }
+  std::memcpy(raw, &c, sizeof c);
+  return raw + kBlockHeader;
+}
+
+void PoolFree(void* block) {
+  if (block == nullptr) return;
+  uint8_t* raw = static_cast<uint8_t*>(block) - kBlockHeader;
+  uint32_t c = 0;
+  std::memcpy(&c, raw, sizeof c);
+  if (c >= kClassCount || !tPool.Started || tPool.Ended || tPool.Counts[c] >= kClassKeep[c]) {
+    std::free(raw);
+    return;
+  }
+  auto* b = reinterpret_cast<FreeBlock*>(block);
+  b->Next = tPool.Heads[c];
+  tPool.Heads[c] = b;
+  ++tPool.Counts[c];
+}
+#endif
+
+}  // namespace
+
 void InitializeEnet() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (enet_initialize() == 0) std::atexit(enet_deinitialize);
+#if KROTHALS_ENET_POOL
+    ENetCallbacks callbacks{};
+    callbacks.malloc = PoolMalloc;
+    callbacks.free = PoolFree;
+    const int started = enet_initialize_with_callbacks(ENET_VERSION, &callbacks);
+#else
+    const int started = enet_initialize();
+#endif
+    if (started == 0) std::atexit(enet_deinitialize);
   });
 }
 

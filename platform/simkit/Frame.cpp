@@ -3,9 +3,6 @@
 #include <cstring>
 #include <new>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 #include "AssetId.h"
 #include "FrameContext.h"
 #include "FrameSerializer.h"
@@ -393,38 +390,30 @@ void StreamRunsOfArray(FrameSerializer& s, uint8_t* values, int32_t count, const
       pieces[n++] = {run.Offset + done, std::min<uint32_t>(kPieceBytes, run.Size - done)};
     encoded += run.Size;
   }
+  if (encoded == 0) return;
   const bool gather = n < kMaxPieces && encoded + kPieceBytes < FrameSerializer::SinkDirectBytes;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count;) {
     uint8_t* value = values + static_cast<size_t>(i) * size;
     uint8_t* out = gather ? s.Reserve(encoded + kPieceBytes) : nullptr;
     if (!out) {
       StreamRuns(s, value, runs);
+      ++i;
       continue;
     }
-    for (size_t k = 0; k < n; ++k) {
-      std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
-      out += pieces[k].Size;
+    // As many values as the room holds go out in one stretch: the stream's position is read and
+    // written once for them, not once a value.
+    const size_t fits = (s.Room() - kPieceBytes) / encoded;
+    const int32_t batch = static_cast<int32_t>(std::min<size_t>(fits, static_cast<size_t>(count - i)));
+    for (int32_t b = 0; b < batch; ++b, value += size) {
+      for (size_t k = 0; k < n; ++k) {
+        std::memcpy(out, value + pieces[k].Offset, kPieceBytes);
+        out += pieces[k].Size;
+      }
     }
-    s.Commit(encoded);
+    s.Commit(encoded * static_cast<size_t>(batch));
+    i += batch;
   }
 }
-
-// xxHash64 (seed 0) of the bytes consumed, in order.
-class HashSink final : public ByteSink {
- public:
-  HashSink() : state_(XXH64_createState()) {
-    if (!state_) throw std::bad_alloc();
-    XXH64_reset(state_, 0);
-  }
-  ~HashSink() override { XXH64_freeState(state_); }
-  HashSink(const HashSink&) = delete;
-  HashSink& operator=(const HashSink&) = delete;
-  void Consume(const void* data, size_t size) override { XXH64_update(state_, data, size); }
-  uint64_t Digest() const { return XXH64_digest(state_); }
-
- private:
-  XXH64_state_t* state_;
-};
 
 }  // namespace
 
@@ -536,14 +525,11 @@ std::vector<uint8_t> Frame::Serialize() const {
 
 uint64_t Frame::CalculateChecksum() const {
   // The serialized bytes go to the hash as they are produced: no copy of the whole frame.
-  HashSink hash;
-  uint8_t buffer[16384];
-
-  static_assert(sizeof buffer >= FrameSerializer::SinkDirectBytes);
-  FrameSerializer s = FrameSerializer::ForSink(hash, buffer, sizeof buffer);
+  Xxh64Stream hash;
+  uint8_t buffer[FrameSerializer::SinkBufferBytes];
+  FrameSerializer s = FrameSerializer::ForHash(hash, buffer, sizeof buffer);
   WriteTo(s);
-  s.Flush();
-  return hash.Digest();
+  return s.Digest();
 }
 
 std::string Frame::Load(std::span<const uint8_t> bytes) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <type_traits>
 
+#include "Xxh64Stream.h"
+
 namespace simkit {
 
 static_assert(std::endian::native == std::endian::little, "the frame encoding assumes a little-endian host");
@@ -48,13 +50,6 @@ class FieldRecorder {
   virtual void Record(size_t begin, size_t end, const FieldSpan& span) = 0;
 };
 
-// Takes the written bytes in runs, in order, instead of a buffer holding them all (checksums).
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void Consume(const void* data, size_t size) = 0;
-};
-
 // A type with its own routine: static void Serialize(T&, FrameSerializer&).
 template <class T>
 concept HasSerialize = requires(T& value, FrameSerializer& s) { T::Serialize(value, s); };
@@ -65,20 +60,25 @@ class FrameSerializer {
   static FrameSerializer ForReading(const uint8_t* data, size_t size) {
     return FrameSerializer(const_cast<uint8_t*>(data), size, false);
   }
-  // Writing to `sink`: small values gather in `buffer` (of `capacity` bytes), which goes to the
-  // sink when full; runs of SinkDirectBytes or more go to it straight from their memory. The sink
-  // sees every byte once, in the order a buffer would hold them, once Flush has run.
-  static FrameSerializer ForSink(ByteSink& sink, uint8_t* buffer, size_t capacity) {
+  // Writing into `hash` (checksums) instead of a buffer holding every byte: small values gather in
+  // `buffer` (at least SinkBufferBytes), whose whole stripes go to the hash whenever it fills, so
+  // each stretch is hashed while it is still in the cache; runs of SinkDirectBytes or more are
+  // hashed straight from their memory. Digest gives xxHash64 of the bytes written, in order, as a
+  // buffer would hold them. A smaller buffer fails the stream.
+  static constexpr size_t SinkDirectBytes = 512;
+  static constexpr size_t SinkBufferBytes = 1024 + 2 * Xxh64Stream::StripeBytes;
+  // After a drain fewer than a stripe's bytes stay, and anything shorter than SinkDirectBytes fits.
+  static_assert(SinkBufferBytes >= SinkDirectBytes + Xxh64Stream::StripeBytes);
+  static FrameSerializer ForHash(Xxh64Stream& hash, uint8_t* buffer, size_t capacity) {
     FrameSerializer s(buffer, capacity, true);
-    s.sink_ = &sink;
+    if (capacity >= SinkBufferBytes) {
+      s.sink_ = &hash;
+    } else {
+      s.Fail("frame serializer: hash buffer too small");
+    }
     return s;
   }
-  static constexpr size_t SinkDirectBytes = 2048;
-  // Hands the gathered bytes to the sink (nothing without one).
-  void Flush() {
-    if (sink_ && used_ > 0) sink_->Consume(data_, used_);
-    used_ = 0;
-  }
+  uint64_t Digest() const { return sink_ ? sink_->Digest(data_, used_) : 0; }
 
   // An optional recorder of what each written byte range holds (see FieldRecorder).
   void SetRecorder(FieldRecorder* recorder) { recorder_ = recorder; }
@@ -119,12 +119,14 @@ class FrameSerializer {
   // null when the stream has failed, reads, or lacks the room (use Bytes then).
   uint8_t* Reserve(size_t size) {
     if (sink_) {
-      if (used_ + size > size_) Flush();
-      return size <= size_ ? data_ + used_ : nullptr;
+      if (used_ + size > size_) Drain();
+      return used_ + size <= size_ ? data_ + used_ : nullptr;
     }
     if (!writing_ || Failed() || position_ + size > size_) return nullptr;
     return data_ + position_;
   }
+  // Writing: how many bytes the pointer of the last successful Reserve has room for.
+  size_t Room() const { return size_ - (sink_ ? used_ : position_); }
   void Commit(size_t size) {
     if (sink_) used_ += size;
     position_ += size;
@@ -148,16 +150,40 @@ class FrameSerializer {
  private:
   FrameSerializer(uint8_t* data, size_t size, bool writing) : data_(data), size_(size), writing_(writing) {}
 
+  // The buffer's whole stripes to the hash; the bytes of a stripe begun stay at the buffer's start.
+  void Drain() {
+    constexpr size_t stripe = Xxh64Stream::StripeBytes;
+    const size_t stripes = used_ / stripe;
+    if (stripes == 0) return;
+    sink_->Stripes(data_, stripes);
+    used_ -= stripes * stripe;
+    std::memcpy(data_, data_ + stripes * stripe, used_);
+  }
+
   void SinkBytes(const void* value, size_t size) {
-    if (size >= SinkDirectBytes) {
-      Flush();
-      sink_->Consume(value, size);
-    } else {
-      if (used_ + size > size_) Flush();
+    constexpr size_t stripe = Xxh64Stream::StripeBytes;
+    position_ += size;
+    if (size < SinkDirectBytes) {
+      if (used_ + size > size_) Drain();
       std::memcpy(data_ + used_, value, size);
       used_ += size;
+      return;
     }
-    position_ += size;
+    // The begun stripe is completed from the run, the run's whole stripes are hashed where they
+    // lie, and the few bytes after them start the next stripe.
+    Drain();
+    auto* p = static_cast<const uint8_t*>(value);
+    if (used_ > 0) {
+      const size_t fill = stripe - used_;
+      std::memcpy(data_ + used_, p, fill);
+      sink_->Stripes(data_, 1);
+      p += fill;
+      size -= fill;
+    }
+    const size_t stripes = size / stripe;
+    sink_->Stripes(p, stripes);
+    used_ = size - stripes * stripe;
+    std::memcpy(data_, p + stripes * stripe, used_);
   }
 
   uint8_t* data_;
@@ -166,8 +192,8 @@ class FrameSerializer {
   bool writing_;
   std::string error_;
   FieldRecorder* recorder_ = nullptr;
-  ByteSink* sink_ = nullptr;
-  size_t used_ = 0;  // sink: bytes gathered in the buffer
+  Xxh64Stream* sink_ = nullptr;
+  size_t used_ = 0;  // hashing: bytes gathered in the buffer, not hashed yet
 };
 
 }  // namespace simkit

@@ -50,6 +50,45 @@ int32_t ReadInt(const nlohmann::json& v, const std::string& field, int64_t lo, i
   return static_cast<int32_t>(i);
 }
 
+// The common forms of a nav mesh's entries read without naming their fields: a vertex of two
+// integers, a triangle of three in-range indices. False for any other form, which the named readers
+// then take (with the same result, or the error naming the field).
+bool ReadIntegerVertex(const nlohmann::json& v, FPVector2& out) {
+  if (!v.is_object() || v.size() != 2) return false;
+  const auto x = v.find("X");
+  const auto y = v.find("Y");
+  if (x == v.end() || y == v.end() || !x->is_number_integer() || !y->is_number_integer()) return false;
+  constexpr int64_t limit = int64_t{1} << 46;
+  const auto xi = x->get<int64_t>();
+  const auto yi = y->get<int64_t>();
+  if (xi > limit || xi < -limit || yi > limit || yi < -limit) return false;
+  out = {FP::FromInt(xi), FP::FromInt(yi)};
+  return true;
+}
+
+bool ReadPlainTriangle(const nlohmann::json& t, NavMeshTriangle& out) {
+  if (!t.is_object() || t.size() > 2) return false;
+  const auto vertices = t.find("Vertices");
+  if (vertices == t.end() || !vertices->is_array() || vertices->size() != 3) return false;
+  const auto region = t.find("Region");
+  if (t.size() == 2 && region == t.end()) return false;
+  int32_t index[3];
+  for (int k = 0; k < 3; ++k) {
+    const nlohmann::json& i = (*vertices)[static_cast<size_t>(k)];
+    if (!i.is_number_integer() || i.get<int64_t>() < 0 || i.get<int64_t>() > INT32_MAX) return false;
+    index[k] = static_cast<int32_t>(i.get<int64_t>());
+  }
+  out = NavMeshTriangle{};
+  out.A = index[0];
+  out.B = index[1];
+  out.C = index[2];
+  if (region != t.end()) {
+    if (!region->is_number_integer() || region->get<int64_t>() < 0 || region->get<int64_t>() > 63) return false;
+    out.Region = static_cast<int32_t>(region->get<int64_t>());
+  }
+  return true;
+}
+
 FPVector2 ReadVector(const nlohmann::json& v, const std::string& field) {
   CheckKeys(v, field, {"X", "Y"});
   if (!v.contains("X") || !v.contains("Y")) Fail(field, "needs X and Y");
@@ -124,11 +163,22 @@ NavMesh ReadNavMesh(const nlohmann::json& v, const std::string& field, int32_t g
   std::vector<NavMeshTriangle> triangles;
   if (v.contains("Vertices")) {
     const auto& a = ArrayAt(v, "Vertices", field + ".Vertices");
-    for (size_t i = 0; i < a.size(); ++i) vertices.push_back(ReadVector(a[i], field + ".Vertices[" + std::to_string(i) + "]"));
+    vertices.reserve(a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      FPVector2 vertex;
+      if (!ReadIntegerVertex(a[i], vertex)) vertex = ReadVector(a[i], field + ".Vertices[" + std::to_string(i) + "]");
+      vertices.push_back(vertex);
+    }
   }
   if (v.contains("Triangles")) {
     const auto& a = ArrayAt(v, "Triangles", field + ".Triangles");
+    triangles.reserve(a.size());
     for (size_t i = 0; i < a.size(); ++i) {
+      NavMeshTriangle plain;
+      if (ReadPlainTriangle(a[i], plain)) {
+        triangles.push_back(plain);
+        continue;
+      }
       const std::string f = field + ".Triangles[" + std::to_string(i) + "]";
       CheckKeys(a[i], f, {"Vertices", "Region"});
       if (!a[i].contains("Vertices") || !a[i]["Vertices"].is_array() || a[i]["Vertices"].size() != 3)

@@ -235,10 +235,6 @@ std::shared_ptr<simkit::Asset> ReadEntityPrototype(ObjectReader& top) {
 // The map's physics and navigation keys, read by the kit's geometry reader (MapGeometry.h).
 constexpr std::string_view kGeometryKeys[] = {"WorldSizeX", "WorldSizeY", "GridSize", "StaticColliders", "NavMeshes"};
 
-// `node` as nlohmann JSON for the kit's geometry reader, which takes a decimal as a double and
-// converts it from the double's shortest text. That text reads as the authored value whenever the
-// double keeps the authored digits (up to 15 significant ones); a decimal whose value would change
-// on the way is refused here rather than read as a neighbour.
 // The double nearest to a JSON number's text, or false. Through the C locale's strtod (by the stream)
 // rather than std::from_chars, which libc++ 14 lacks for doubles; both round to nearest.
 bool ReadDouble(const std::string& text, double& value) {
@@ -248,7 +244,28 @@ bool ReadDouble(const std::string& text, double& value) {
   return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
-nlohmann::json ToKitJson(const JsonNode& node, const Where& where) {
+// Where a value of the geometry sits below its key, named only when something fails: the geometry
+// holds thousands of values, and naming each one's field would cost more than reading it.
+struct GeometryPath {
+  const Where* Top = nullptr;
+  const GeometryPath* Parent = nullptr;
+  bool IsMember = false;
+  std::string_view Key;  // a member's key
+  size_t Index = 0;      // an array element's index
+
+  Where Resolve() const {
+    if (!Parent) return *Top;
+    const Where above = Parent->Resolve();
+    return IsMember ? above.Member(Key) : above.Index(Index);
+  }
+  [[noreturn]] void Fail(const std::string& reason) const { Resolve().Fail(reason); }
+};
+
+// `node` as nlohmann JSON for the kit's geometry reader, which takes a decimal as a double and
+// converts it from the double's shortest text. That text reads as the authored value whenever the
+// double keeps the authored digits (up to 15 significant ones); a decimal whose value would change
+// on the way is refused here rather than read as a neighbour.
+nlohmann::json ToKitJson(const JsonNode& node, const GeometryPath& where) {
   switch (node.Type) {
     case JsonNode::Kind::Null:
       return nullptr;
@@ -277,12 +294,15 @@ nlohmann::json ToKitJson(const JsonNode& node, const Where& where) {
       return node.Text;
     case JsonNode::Kind::Array: {
       nlohmann::json array = nlohmann::json::array();
-      for (size_t i = 0; i < node.Elements.size(); ++i) array.push_back(ToKitJson(node.Elements[i], where.Index(i)));
+      auto& elements = array.get_ref<nlohmann::json::array_t&>();
+      elements.reserve(node.Elements.size());
+      for (size_t i = 0; i < node.Elements.size(); ++i)
+        elements.push_back(ToKitJson(node.Elements[i], GeometryPath{where.Top, &where, false, {}, i}));
       return array;
     }
     case JsonNode::Kind::Object: {
       nlohmann::json object = nlohmann::json::object();
-      for (const auto& [key, value] : node.Members) object[key] = ToKitJson(value, where.Member(key));
+      for (const auto& [key, value] : node.Members) object[key] = ToKitJson(value, GeometryPath{where.Top, &where, true, key, 0});
       return object;
     }
   }
@@ -295,7 +315,8 @@ void ReadMapGeometry(ObjectReader& top, const JsonNode& root, simkit::Map& map) 
     const JsonNode* node = root.Find(key);
     if (!node) continue;
     top.Required(key);
-    geometry[std::string(key)] = ToKitJson(*node, top.At(key));
+    const Where at = top.At(key);
+    geometry[std::string(key)] = ToKitJson(*node, GeometryPath{&at, nullptr, false, {}, 0});
   }
   const std::string error = simkit::ReadMapGeometry(geometry, map);
   if (!error.empty()) throw AssetError(top.At().File() + ": " + error);

@@ -15,22 +15,25 @@ class TreeBuilder {
   using json = nlohmann::json;
   static constexpr size_t kMaxDepth = 64;
 
-  bool null() { return Value(JsonNode{}); }
+  bool null() {
+    Slot();
+    return true;
+  }
   bool boolean(bool value) {
-    JsonNode node;
+    JsonNode& node = Slot();
     node.Type = JsonNode::Kind::Bool;
     node.Boolean = value;
-    return Value(std::move(node));
+    return true;
   }
   bool number_integer(json::number_integer_t value) { return Number(JsonNode::Kind::Integer, std::to_string(value)); }
   bool number_unsigned(json::number_unsigned_t value) { return Number(JsonNode::Kind::Integer, std::to_string(value)); }
   // `text` is the number exactly as written in the file.
   bool number_float(json::number_float_t, const json::string_t& text) { return Number(JsonNode::Kind::Decimal, text); }
   bool string(json::string_t& value) {
-    JsonNode node;
+    JsonNode& node = Slot();
     node.Type = JsonNode::Kind::String;
     node.Text = std::move(value);
-    return Value(std::move(node));
+    return true;
   }
   bool binary(json::binary_t&) { return Error("binary values are not JSON text"); }
   bool start_object(std::size_t) { return Open(JsonNode::Kind::Object); }
@@ -56,19 +59,23 @@ class TreeBuilder {
   };
 
   bool Number(JsonNode::Kind kind, std::string text) {
-    JsonNode node;
+    JsonNode& node = Slot();
     node.Type = kind;
     node.Text = std::move(text);
-    return Value(std::move(node));
+    return true;
   }
-  bool Value(JsonNode node) {
+  // The place of the next value, made in its parent (an empty node, filled by the caller).
+  JsonNode& Slot() {
     if (stack_.empty()) {
-      root_ = std::move(node);
-    } else if (stack_.back().Node.Type == JsonNode::Kind::Array) {
-      stack_.back().Node.Elements.push_back(std::move(node));
-    } else {
-      stack_.back().Node.Members.emplace_back(std::move(stack_.back().PendingKey), std::move(node));
+      root_ = JsonNode{};
+      return root_;
     }
+    JsonNode& parent = stack_.back().Node;
+    if (parent.Type == JsonNode::Kind::Array) return parent.Elements.emplace_back();
+    return parent.Members.emplace_back(std::move(stack_.back().PendingKey), JsonNode{}).second;
+  }
+  bool Value(JsonNode&& node) {
+    Slot() = std::move(node);
     return true;
   }
   bool Open(JsonNode::Kind kind) {
@@ -96,13 +103,6 @@ class TreeBuilder {
 };
 
 }  // namespace
-
-JsonNode::JsonNode() = default;
-JsonNode::JsonNode(const JsonNode&) = default;
-JsonNode::JsonNode(JsonNode&&) noexcept = default;
-JsonNode& JsonNode::operator=(const JsonNode&) = default;
-JsonNode& JsonNode::operator=(JsonNode&&) noexcept = default;
-JsonNode::~JsonNode() = default;
 
 const JsonNode* JsonNode::Find(std::string_view key) const {
   for (const auto& member : Members) {

@@ -21,8 +21,8 @@ struct JsonNode {
   std::vector<JsonNode> Elements;
   std::vector<std::pair<std::string, JsonNode>> Members;
 
-  // Defined where JsonNode is complete: a pair holding a JsonNode needs the complete type, so the
-  // implicit members (instantiated in the class body by some standard libraries) cannot be used.
+  // Defined below, where JsonNode is complete: a pair holding a JsonNode needs the complete type, so
+  // the implicit members (instantiated in the class body by some standard libraries) cannot be used.
   JsonNode();
   JsonNode(const JsonNode&);
   JsonNode(JsonNode&&) noexcept;
@@ -36,6 +36,14 @@ struct JsonNode {
   // "null", "boolean", "integer", "decimal", "string", "array", "object".
   std::string_view KindName() const;
 };
+
+// Here, where JsonNode is complete; inline, since a document's every node is made and moved by them.
+inline JsonNode::JsonNode() = default;
+inline JsonNode::JsonNode(const JsonNode&) = default;
+inline JsonNode::JsonNode(JsonNode&&) noexcept = default;
+inline JsonNode& JsonNode::operator=(const JsonNode&) = default;
+inline JsonNode& JsonNode::operator=(JsonNode&&) noexcept = default;
+inline JsonNode::~JsonNode() = default;
 
 // The document, or why it is not valid JSON (with the line and column).
 simkit::Result<JsonNode> ParseJson(std::string_view text);

@@ -39,12 +39,15 @@ struct RelayFixture {
   std::unique_ptr<relay::RelayServer> server;
   std::vector<std::string> roomLog;
 
-  explicit RelayFixture(double peerTimeout = 60.0, relay::RateLimits rates = {}) {
+  explicit RelayFixture(double peerTimeout = 60.0, relay::RateLimits rates = {}, int32_t workers = 1,
+                        double flushInterval = 0) {
     relay::RelayConfig config;
     config.BindHost = "127.0.0.1";
     config.Port = 0;
     config.Token = kToken;
     config.PeerTimeout = peerTimeout;
+    config.Workers = workers;
+    config.FlushInterval = flushInterval;
     config.Clock = [this] { return clock; };
     config.RoomLog = [this](const std::string& line) { roomLog.push_back(line); };
     server = std::make_unique<relay::RelayServer>(config, rates);

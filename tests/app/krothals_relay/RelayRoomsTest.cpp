@@ -87,6 +87,10 @@ class HubBackend final : public Backend {
 
 class RelayBackend final : public Backend {
  public:
+  // Several workers: the peers of a room are spread over sockets that each own theirs, and what
+  // one worker's peers make reaches the others' peers through their outboxes. A flush interval
+  // holds forwarded messages back for a moment.
+  explicit RelayBackend(int32_t workers = 1, double flushInterval = 0) : fixture(60.0, {}, workers, flushInterval) {}
   std::unique_ptr<Client> NewClient() override { return fixture.NewClient(); }
   void Round() override { fixture.server->Poll(1); }
   int QuietRounds() const override { return 30; }
@@ -211,19 +215,26 @@ TEST(RelayRoomsTest, TheRelayReportsWhatTheHubReportsInTheSameOrder) {
         Join(3), Join(0), [](Peers& p) { EXPECT_TRUE(p[1].Disconnect()); },
         [](Peers& p) { EXPECT_TRUE(p[2].SetRoomProperties({{"RemainTick", 5000}})); }}},
   };
+  const struct {
+    int32_t workers;
+    double flushInterval;
+  } relays[] = {{1, 0}, {3, 0}, {4, 0.002}};
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
     HubBackend hub;
-    RelayBackend relay;
     const auto expected = RunScenario(hub, s);
-    const auto got = RunScenario(relay, s);
-    ASSERT_EQ(expected.size(), got.size());
     EXPECT_GT(expected[0].size(), 3u);
-    for (size_t i = 0; i < expected.size(); ++i) {
-      SCOPED_TRACE("peer " + std::to_string(i));
-      EXPECT_EQ(got[i], expected[i]);
+    for (const auto& r : relays) {
+      SCOPED_TRACE("workers " + std::to_string(r.workers) + ", flush interval " + std::to_string(r.flushInterval));
+      RelayBackend relay(r.workers, r.flushInterval);
+      const auto got = RunScenario(relay, s);
+      ASSERT_EQ(expected.size(), got.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        EXPECT_EQ(got[i], expected[i]);
+      }
+      EXPECT_EQ(relay.fixture.server->Statistics().Closed, 0u);
     }
-    EXPECT_EQ(relay.fixture.server->Statistics().Closed, 0u);
   }
 }
 
@@ -290,7 +301,7 @@ struct BadInputRoom {
   Recorder ha, hb;
   RawPeer raw{fixture.server->Port()};
 
-  BadInputRoom() {
+  explicit BadInputRoom(int32_t workers = 1, double flushInterval = 0) : fixture(60.0, {}, workers, flushInterval) {
     ha.client = a.get();
     hb.client = b.get();
     a->AddListener(ha);
@@ -372,23 +383,27 @@ TEST(RelayRoomsTest, BadInputClosesTheOffenderOnly) {
       {"event payload of another type", "payload", true, [](BadInputRoom& r) { r.raw.Send(wire::EventRequest{200, int32_t{1}}); }},
       {"second create", "create while in a room", true, [](BadInputRoom& r) { r.raw.Send(wire::CreateRequest{SeniorRoom()}); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    BadInputRoom r;
-    if (c.inRoom) r.Enter();
-    c.offend(r);
-    EXPECT_TRUE(r.Until([&] { return r.raw.gone; })) << "the offender stays connected";
-    EXPECT_EQ(r.fixture.server->Statistics().Closed, 1u);
-    EXPECT_NE(r.fixture.server->LastCloseReason().find(c.reason), std::string::npos) << r.fixture.server->LastCloseReason();
-    // The room goes on: both honest players are in it, alone, and still hear each other.
-    ASSERT_TRUE(r.Until([&] { return r.a->CurrentRoom()->PlayerCount() == 2 && r.b->CurrentRoom()->PlayerCount() == 2; }));
-    r.ha.log.clear();
-    r.hb.log.clear();
-    ASSERT_TRUE(r.b->RaiseEvent(1, 9));
-    EXPECT_TRUE(r.Until([&] { return !r.ha.log.empty(); }));
-    EXPECT_EQ(r.ha.log, std::vector<std::string>{"event 1 from 2 9"});
-    EXPECT_TRUE(r.a->InRoom());
-    EXPECT_TRUE(r.b->InRoom());
+  // Also with the peers spread over several workers, and forwarded messages held back.
+  const std::pair<int32_t, double> relays[] = {{1, 0.0}, {3, 0.002}};
+  for (const auto& [workers, flushInterval] : relays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+      BadInputRoom r(workers, flushInterval);
+      if (c.inRoom) r.Enter();
+      c.offend(r);
+      EXPECT_TRUE(r.Until([&] { return r.raw.gone; })) << "the offender stays connected";
+      EXPECT_EQ(r.fixture.server->Statistics().Closed, 1u);
+      EXPECT_NE(r.fixture.server->LastCloseReason().find(c.reason), std::string::npos) << r.fixture.server->LastCloseReason();
+      // The room goes on: both honest players are in it, alone, and still hear each other.
+      ASSERT_TRUE(r.Until([&] { return r.a->CurrentRoom()->PlayerCount() == 2 && r.b->CurrentRoom()->PlayerCount() == 2; }));
+      r.ha.log.clear();
+      r.hb.log.clear();
+      ASSERT_TRUE(r.b->RaiseEvent(1, 9));
+      EXPECT_TRUE(r.Until([&] { return !r.ha.log.empty(); }));
+      EXPECT_EQ(r.ha.log, std::vector<std::string>{"event 1 from 2 9"});
+      EXPECT_TRUE(r.a->InRoom());
+      EXPECT_TRUE(r.b->InRoom());
+    }
   }
 }
 

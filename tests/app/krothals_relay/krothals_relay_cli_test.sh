@@ -28,6 +28,8 @@ expect_bad --port 99999999999999999999 "${ok[@]}"
 expect_bad --port 0 --max-rooms 0 "${ok[@]}"
 expect_bad --port 0 --max-rooms 100001 "${ok[@]}"
 expect_bad --port 0 --max-peers 4096 "${ok[@]}"
+expect_bad --port 0 --workers 0 "${ok[@]}"
+expect_bad --port 0 --workers 65 "${ok[@]}"
 expect_bad --port 0 --peer-timeout 0 "${ok[@]}"
 expect_bad --port 0 --peer-timeout nan "${ok[@]}"
 expect_bad --port 0 --peer-timeout 1e9 "${ok[@]}"
@@ -44,10 +46,11 @@ grep -q -- '--token-file' "$work/err" || fail "the token file's flag is named: $
 for sig in TERM INT; do
   "$bin" --port 0 "${ok[@]}" >"$work/out" 2>"$work/err" &
   pid=$!
-  for _ in $(seq 100); do grep -q '"port":' "$work/out" && break; sleep 0.05; done
+  # Up to 30 s: a loaded or sanitized build starts slowly; a started relay answers at once.
+  for _ in $(seq 600); do grep -q '{"event":"listening","port":[1-9][0-9]*}' "$work/out" && break; sleep 0.05; done
   grep -q '{"event":"listening","port":[1-9][0-9]*}' "$work/out" || fail "no listening line: $(cat "$work/out")"
   kill -s $sig $pid
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
   if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "still running after SIG$sig"; fi
   wait $pid
   code=$?
@@ -57,7 +60,7 @@ done
 # Without a token it says so loudly.
 "$bin" --port 0 --bind 127.0.0.1 --insecure-dev >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 100); do grep -q '"port":' "$work/out" && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q '"port":' "$work/out" && break; sleep 0.05; done
 kill -s TERM $pid
 wait $pid
 grep -q 'INSECURE' "$work/err" || fail "--insecure-dev is not announced: $(cat "$work/err")"

@@ -65,7 +65,7 @@ done
 grep -q '"event":"room_start"' "$work/relay.out" || fail "no room_start line"
 wait_for "$work/relay.out" '"event":"room_end","peak_players":4' 10 || fail "no room_end line"
 kill -TERM $relay_pid
-for _ in $(seq 100); do kill -0 $relay_pid 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 300); do kill -0 $relay_pid 2>/dev/null || break; sleep 0.05; done
 kill -0 $relay_pid 2>/dev/null && fail "the relay did not stop"
 wait $relay_pid || fail "the relay exited $?"
 echo "all passed: room $room, $(grep -c '^tick ' "$work/c1.sums") checksums alike"

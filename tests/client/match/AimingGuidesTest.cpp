@@ -254,6 +254,9 @@ TEST_F(AimingGuidesTest, CurvePathHeightsAndAlphaPerFlightTime) {
       {Sim::ProjectileType::CurveByLifeTime, 2, 0, 4.8f, 0, 0},
       {Sim::ProjectileType::CurveByLifeTime, 2, -1, 4.8f, 0, 0},
       {Sim::ProjectileType::CurveByLifeTime, 2, inf, 4.8f, 0, 0},
+      // A flight so long that its heights overflow a float: empty too, never a NaN height.
+      {Sim::ProjectileType::CurveByLifeTime, 2, 1e19f, 4.8f, 0, 0},
+      {Sim::ProjectileType::CurveBySpeed, 1e-20f, 0.5f, 4.8f, 0, 0},
   };
   CurveAimingGuide* guide = Take<CurveAimingGuide>();
   ASSERT_NE(guide, nullptr);

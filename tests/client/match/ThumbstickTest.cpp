@@ -97,8 +97,8 @@ TEST_F(ThumbstickTest, MagnitudeRisesFromTheDeadZoneOnItsCurve) {
   EXPECT_FLOAT_EQ(stick->Magnitude(), std::pow(0.5f, 1.333f));
   EXPECT_FALSE(stick->IsDragging() && stick->RawMagnitude < 0.18f);
   // An authored radius of 36 leaves no travel beyond the dead zone, one of 0 no dead zone to
-  // divide by: never a NaN.
-  for (int32_t radius : {36, 0}) {
+  // divide by: never a NaN. A smaller or a negative one gives no aim either, even at rest.
+  for (int32_t radius : {36, 0, 20, -50}) {
     Thumbstick* odd = Make(Thumbstick::InputType::SubStick, Thumbstick::PositionType::Fixed, radius);
     for (float raw : {0.0f, 0.5f, 1.0f}) {
       odd->RawMagnitude = raw;

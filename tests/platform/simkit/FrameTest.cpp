@@ -1,6 +1,7 @@
 #include "platform/simkit/Frame.h"
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <cstddef>
 #include <cstring>
@@ -211,6 +212,25 @@ TEST(FrameTest, CopyAndSaveLoadReproduceTheFrameByteForByte) {
   f.EndOfTick();
   EXPECT_EQ(loaded.Create(), f.Create());
   EXPECT_NE(loaded.CalculateChecksum(), copy.CalculateChecksum());
+}
+
+// The checksum is xxHash64 of the serialized bytes, whether the frame is small (all of it gathered)
+// or holds runs long enough to be hashed where they lie (the entity table, entity indices, a store
+// of many values), and whatever the offsets at which the runs meet the hash's stripes.
+TEST(FrameTest, ChecksumIsXxHash64OfTheSerializedBytes) {
+  for (int32_t entities : {0, 1, 7, 63, 64, 65, 100, 300}) {
+    auto layout = MakeLayout(512, 512, 8192);
+    Frame f(layout);
+    Populate(f);
+    for (int32_t i = 0; i < entities; ++i) {
+      const EntityRef e = f.Create();
+      f.Add<Position>(e, {FP::FromInt(i), FP::FromRaw(i * 7)});
+      if (i % 3 == 0) f.Add<Link>(e, {static_cast<int16_t>(i), {}, {}, e});
+      if (i % 50 == 0) f.ResolveList(f.AllocateList<Element>(40)).Add({i, {}, FP::FromInt(i)});
+    }
+    const std::vector<uint8_t> bytes = f.Serialize();
+    EXPECT_EQ(f.CalculateChecksum(), XXH64(bytes.data(), bytes.size(), 0)) << entities << " entities";
+  }
 }
 
 TEST(FrameTest, CopyGivesTheSourceBlockWhateverTheTargetHeld) {

@@ -64,6 +64,20 @@ TEST(MapGeometryTest, NamesTheFieldAtFault) {
       {R"({"NavMeshes": [{"Vertices": [{"X": 0, "Y": 0}], "Triangles": [{"Vertices": [0, 0, 1]}]}]})",
        "NavMeshes[0]: Triangles[0]: vertex index 1 out of range"},
       {R"({"NavMeshes": [{"Triangles": [{"Vertices": [0, 1]}]}]})", "NavMeshes[0].Triangles[0].Vertices: must be three vertex indices"},
+      // An entry at fault after well-formed ones is named by its own index.
+      {R"({"NavMeshes": [{"Vertices": [{"X": 0, "Y": 0}, {"X": 1, "Y": 2, "Z": 3}]}]})", "NavMeshes[0].Vertices[1].Z: unknown field"},
+      {R"({"NavMeshes": [{"Vertices": [{"X": 0, "Y": 0}, {"X": 70368744177665, "Y": 0}]}]})",
+       "NavMeshes[0].Vertices[1].X: number out of range"},
+      {R"({"NavMeshes": [{"Vertices": [{"X": 0, "Y": 0}, {"Y": 0}]}]})", "NavMeshes[0].Vertices[1]: needs X and Y"},
+      {R"({"NavMeshes": [{"Vertices": [{"X": 0, "Y": 0}, {"X": 1, "Y": 0}, {"X": 0, "Y": 1}],
+                          "Triangles": [{"Vertices": [0, 1, 2]}, {"Vertices": [0, 1, 2], "Region": 64}]}]})",
+       "NavMeshes[0].Triangles[1].Region: must be 0 to 63"},
+      {R"({"NavMeshes": [{"Triangles": [{"Vertices": [0, 1, 2]}, {"Vertices": [0, 1, 2], "Colour": 1}]}]})",
+       "NavMeshes[0].Triangles[1].Colour: unknown field"},
+      {R"({"NavMeshes": [{"Triangles": [{"Vertices": [0, 1, 2]}, {"Vertices": [0, -1, 2]}]}]})",
+       "NavMeshes[0].Triangles[1].Vertices[1]: must be 0 to 2147483647"},
+      {R"({"NavMeshes": [{"Triangles": [{"Vertices": [0, 1, 2]}, {"Vertices": [0, 1.0, 2]}]}]})",
+       "NavMeshes[0].Triangles[1].Vertices[1]: must be an integer"},
   };
   for (const auto& [text, error] : cases) {
     Map map;
