@@ -29,6 +29,12 @@ std::string_view Trim(std::string_view text) {
 // libcurl is loaded on first use rather than linked: the library and the TLS, LDAP and
 // Kerberos libraries it pulls in cost a few milliseconds at every start of every program that
 // links this layer, most of which never make a request.
+#ifdef KROTHALS_CURL_SONAME
+constexpr const char* kCurlLibrary = KROTHALS_CURL_SONAME;
+#else
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+#endif
+
 struct CurlApi {
   decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
   decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
@@ -50,15 +56,15 @@ struct CurlApi {
 
 const CurlApi& Curl() {
   static const CurlApi loaded = [] {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
       const char* why = dlerror();
-      throw std::runtime_error(std::string("http: cannot load libcurl.so.4: ") + (why != nullptr ? why : "unknown error"));
+      throw std::runtime_error(std::string("http: cannot load ") + kCurlLibrary + ": " + (why != nullptr ? why : "unknown error"));
     }
     CurlApi api;
     auto Bind = [library](auto& function, const char* name) {
       void* symbol = dlsym(library, name);
-      if (symbol == nullptr) throw std::runtime_error(std::string("http: libcurl.so.4 has no ") + name);
+      if (symbol == nullptr) throw std::runtime_error(std::string("http: ") + kCurlLibrary + " has no " + name);
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
     };
     Bind(api.easy_cleanup, "curl_easy_cleanup");
