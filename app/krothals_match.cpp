@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include <unistd.h>
-#include <xxhash.h>
+#include "platform/simkit/XxHash.h"
 
 #include <nlohmann/json.hpp>
 

@@ -83,9 +83,18 @@ void HumanScript::look(Frame& f, int32_t slot) {
     const int32_t slot = p ? p->PlayerRef.Slot() : -1;
     if (p && !p->BotData.IsBot && slot >= 0 && slot < Input::MAX_COUNT && humans_[slot].IsNone()) humans_[slot] = e;
   });
+  itemsSeen_ = false;
+}
+
+const std::vector<HumanScript::Seen>& HumanScript::items(Frame& f) {
+  // Only a slot with nobody in range and away from the zone's edge looks at the items; the frame
+  // does not change while one tick polls its slots.
+  if (itemsSeen_) return items_;
+  itemsSeen_ = true;
   f.ForEach<Item>([&](EntityRef e, Item&) {
     if (const simkit::Transform2D* t = f.TryGet<simkit::Transform2D>(e)) items_.push_back({e, t->Position});
   });
+  return items_;
 }
 
 void HumanScript::operator()(Frame& f, int32_t slot, int32_t tick, Input& input, bool& repeatable) {
@@ -138,7 +147,7 @@ void HumanScript::operator()(Frame& f, int32_t slot, int32_t tick, Input& input,
     const FP fromCentre = FPVector2::Distance(position, globals->DangerZoneCenter);
     if (fromCentre > globals->DangerZoneRadius - ZoneMargin) {
       move = Toward(position, globals->DangerZoneCenter);
-    } else if (const FPVector2* item = Nearest(items_, self, position, ItemRange)) {
+    } else if (const FPVector2* item = Nearest(items(f), self, position, ItemRange)) {
       // Stand on it until it is picked up.
       if (FPVector2::Distance(*item, position) > FP::FromRaw(32768)) move = Toward(position, *item);
     } else {

@@ -55,6 +55,8 @@ class HumanScript {
   // What every slot of one tick looks at, gathered once per frame: each human slot's living body,
   // the living players and monsters, and the items.
   void look(Frame& frame, int32_t slot);
+  // The items of the frame `look` last looked at, gathered on the first call after it.
+  const std::vector<Seen>& items(Frame& frame);
 
   int32_t seed_;
   Slot slots_[Input::MAX_COUNT];
@@ -64,6 +66,7 @@ class HumanScript {
   simkit::EntityRef humans_[Input::MAX_COUNT];
   std::vector<Seen> opponents_;
   std::vector<Seen> items_;
+  bool itemsSeen_ = false;
 };
 
 // The tutorial's route through its steps.

@@ -1,6 +1,6 @@
 #include "AssetId.h"
 
-#include <xxhash.h>
+#include "XxHash.h"
 
 namespace simkit {
 

@@ -36,34 +36,33 @@ std::vector<uint8_t> BitStream::UsedBytes() const {
   return {input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-bool BitStream::Reserve(size_t bits) {
-  if (failed_) return false;
-  if (bits > RemainingBits()) {
-    Fail((writing_ ? "writing " : "reading ") + std::to_string(bits) + " bits at bit " +
-         std::to_string(position_) + " runs past the end of " + std::to_string(capacityBits_ / 8) +
-         " bytes");
-    return false;
-  }
-  return true;
+std::span<const uint8_t> BitStream::UsedSpan() const {
+  const size_t count = (position_ + 7) / 8;
+  return writing_ ? std::span<const uint8_t>(buffer_.data(), count) : input_.first(count);
 }
 
-// Bits go least significant first into bytes in ascending order: on a little-endian host, the
-// eight bytes from a value's first byte are one 64-bit word holding it at its bit offset, so a
-// stream with eight bytes there moves it with one load and store; near its end, byte by byte.
+void BitStream::RestartWriting(size_t capacityBytes) {
+  writing_ = true;
+  failed_ = false;
+  error_.clear();
+  buffer_.assign(capacityBytes, 0);
+  input_ = {};
+  capacityBits_ = capacityBytes * 8;
+  position_ = 0;
+}
+
+bool BitStream::ReserveFailed(size_t bits) {
+  if (failed_) return false;
+  Fail((writing_ ? "writing " : "reading ") + std::to_string(bits) + " bits at bit " + std::to_string(position_) +
+       " runs past the end of " + std::to_string(capacityBits_ / 8) + " bytes");
+  return false;
+}
+
+void BitStream::FailBitCount(int bits) { Fail("bit count " + std::to_string(bits) + " is outside 1..32"); }
+
 static_assert(std::endian::native == std::endian::little, "the bit stream's word path assumes a little-endian host");
 
-void BitStream::WriteBits(uint32_t value, int bits) {
-  if ((position_ >> 3) + 8 <= buffer_.size()) {
-    uint8_t* at = buffer_.data() + (position_ >> 3);
-    const int offset = static_cast<int>(position_ & 7);
-    const uint64_t mask = (bits == 32 ? uint64_t{0xffffffff} : (uint64_t{1} << bits) - 1u) << offset;
-    uint64_t word = 0;
-    std::memcpy(&word, at, 8);
-    word = (word & ~mask) | ((static_cast<uint64_t>(value) << offset) & mask);
-    std::memcpy(at, &word, 8);
-    position_ += static_cast<size_t>(bits);
-    return;
-  }
+void BitStream::WriteBitsNearEnd(uint32_t value, int bits) {
   while (bits > 0) {
     const size_t byte = position_ >> 3;
     const int offset = static_cast<int>(position_ & 7);
@@ -76,15 +75,7 @@ void BitStream::WriteBits(uint32_t value, int bits) {
   }
 }
 
-uint32_t BitStream::ReadBits(int bits) {
-  if ((position_ >> 3) + 8 <= input_.size()) {
-    uint64_t word = 0;
-    std::memcpy(&word, input_.data() + (position_ >> 3), 8);
-    const uint64_t mask = bits == 32 ? uint64_t{0xffffffff} : (uint64_t{1} << bits) - 1u;
-    const auto value = static_cast<uint32_t>((word >> (position_ & 7)) & mask);
-    position_ += static_cast<size_t>(bits);
-    return value;
-  }
+uint32_t BitStream::ReadBitsNearEnd(int bits) {
   uint32_t value = 0;
   int filled = 0;
   while (filled < bits) {
@@ -97,19 +88,6 @@ uint32_t BitStream::ReadBits(int bits) {
     position_ += static_cast<size_t>(take);
   }
   return value;
-}
-
-void BitStream::SerializeBits(uint32_t& value, int bits) {
-  if (bits < 1 || bits > 32) Fail("bit count " + std::to_string(bits) + " is outside 1..32");
-  if (failed_ || !Reserve(static_cast<size_t>(bits))) {
-    if (Reading()) value = 0;
-    return;
-  }
-  if (writing_) {
-    WriteBits(bits == 32 ? value : value & ((1u << bits) - 1u), bits);
-  } else {
-    value = ReadBits(bits);
-  }
 }
 
 void BitStream::Serialize(int32_t& value) {

@@ -18,6 +18,7 @@
 // goes outside the buffer.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,10 +56,26 @@ class BitStream {
   // The bytes that hold the bits written (or read) so far: the bit count rounded up to whole
   // bytes. Padding bits of the last byte are zero when writing.
   std::vector<uint8_t> UsedBytes() const;
+  // The same bytes in place, valid until the stream writes again or is restarted.
+  std::span<const uint8_t> UsedSpan() const;
+  // Makes this a fresh writing stream, as ForWriting(capacityBytes) makes one, keeping the
+  // buffer's storage: a stream written once a tick allocates nothing once warm.
+  void RestartWriting(size_t capacityBytes);
 
   // `bits` in 1..32; when writing only the low `bits` bits of `value` are stored, when reading
   // the upper bits of `value` come back clear.
-  void SerializeBits(uint32_t& value, int bits);
+  void SerializeBits(uint32_t& value, int bits) {
+    if (bits < 1 || bits > 32) FailBitCount(bits);
+    if (failed_ || !Reserve(static_cast<size_t>(bits))) {
+      if (Reading()) value = 0;
+      return;
+    }
+    if (writing_) {
+      WriteBits(bits == 32 ? value : value & ((1u << bits) - 1u), bits);
+    } else {
+      value = ReadBits(bits);
+    }
+  }
   void Serialize(int32_t& value);
   void Serialize(bool& value);
   void Serialize(uint64_t& value);
@@ -79,11 +96,36 @@ class BitStream {
 
  private:
   BitStream() = default;
-  // Both assume the range was checked: position_ + bits <= capacityBits_, bits in 1..32.
-  void WriteBits(uint32_t value, int bits);
-  uint32_t ReadBits(int bits);
+  // Both assume the range was checked: position_ + bits <= capacityBits_, bits in 1..32. Bits go
+  // least significant first into bytes in ascending order: on a little-endian host, the eight
+  // bytes from a value's first byte are one 64-bit word holding it at its bit offset, so with
+  // eight bytes there a value moves with one load and store; near the end, byte by byte.
+  void WriteBits(uint32_t value, int bits) {
+    if ((position_ >> 3) + 8 > buffer_.size()) return WriteBitsNearEnd(value, bits);
+    uint8_t* at = buffer_.data() + (position_ >> 3);
+    const int offset = static_cast<int>(position_ & 7);
+    const uint64_t mask = (bits == 32 ? uint64_t{0xffffffff} : (uint64_t{1} << bits) - 1u) << offset;
+    uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | ((static_cast<uint64_t>(value) << offset) & mask);
+    std::memcpy(at, &word, 8);
+    position_ += static_cast<size_t>(bits);
+  }
+  uint32_t ReadBits(int bits) {
+    if ((position_ >> 3) + 8 > input_.size()) return ReadBitsNearEnd(bits);
+    uint64_t word = 0;
+    std::memcpy(&word, input_.data() + (position_ >> 3), 8);
+    const uint64_t mask = bits == 32 ? uint64_t{0xffffffff} : (uint64_t{1} << bits) - 1u;
+    const auto value = static_cast<uint32_t>((word >> (position_ & 7)) & mask);
+    position_ += static_cast<size_t>(bits);
+    return value;
+  }
+  void WriteBitsNearEnd(uint32_t value, int bits);
+  uint32_t ReadBitsNearEnd(int bits);
   // Checks room for `bits` more bits; fails the stream with a reason when there is none.
-  bool Reserve(size_t bits);
+  bool Reserve(size_t bits) { return (!failed_ && bits <= RemainingBits()) || ReserveFailed(bits); }
+  bool ReserveFailed(size_t bits);
+  void FailBitCount(int bits);
 
   bool writing_ = false;
   bool failed_ = false;

@@ -117,6 +117,15 @@ constexpr FP Ceiling(FP v) { return -Floor(-v); }
 FP Sqrt(FP v);
 // Integer square root (floor) of a 128-bit unsigned value.
 uint64_t ISqrt128(unsigned __int128 n);
+// Sqrt(v) <= limit, decided without the root: Sqrt(v) is the floor of the root of raw v << 16, and
+// a floor is at most limit exactly when the value is below limit + 1 raw, squared.
+constexpr bool SqrtAtMost(FP v, FP limit) {
+  if (limit.RawValue < 0) return false;
+  if (v.RawValue <= 0) return true;
+  using U128 = unsigned __int128;
+  const U128 next = static_cast<U128>(limit.RawValue) + 1;  // at most 2^63: its square fits
+  return (static_cast<U128>(v.RawValue) << FP::Precision) < next * next;
+}
 
 // a + (b - a) * t with t clamped to [0, 1].
 constexpr FP Lerp(FP a, FP b, FP t) { return a + (b - a) * Clamp01(t); }

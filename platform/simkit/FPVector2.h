@@ -34,6 +34,13 @@ struct FPVector2 {
   FPVector2 Normalized() const;
   static FP Distance(FPVector2 a, FPVector2 b) { return (a - b).Magnitude(); }
   static constexpr FP DistanceSquared(FPVector2 a, FPVector2 b) { return (a - b).SqrMagnitude(); }
+  // Distance(a, b) <= limit and Distance(a, b) < limit, the same answers without the square root.
+  static constexpr bool DistanceAtMost(FPVector2 a, FPVector2 b, FP limit) {
+    return FPMath::SqrtAtMost(DistanceSquared(a, b), limit);
+  }
+  static constexpr bool DistanceBelow(FPVector2 a, FPVector2 b, FP limit) {
+    return limit.RawValue > 0 && FPMath::SqrtAtMost(DistanceSquared(a, b), FP::FromRaw(limit.RawValue - 1));
+  }
   // Shortened to maxLength when longer.
   static FPVector2 ClampMagnitude(FPVector2 v, FP maxLength);
   static FPVector2 MoveTowards(FPVector2 current, FPVector2 target, FP maxDistance);

@@ -143,6 +143,12 @@ const char* Frame::ComponentName(int32_t store) const {
   return ComponentRegistry::Instance().Components()[store].Name.c_str();
 }
 
+void Frame::MissingComponent(int32_t store) const {
+  throw SimulationError(std::string("entity has no ") + ComponentName(store));
+}
+
+void Frame::UnregisteredComponent() { throw SimulationError("component type not registered"); }
+
 // ---- entities
 
 EntityRef Frame::EntityAtIndex(int32_t index) const {
@@ -159,10 +165,6 @@ void Frame::SetCullable(EntityRef entity, bool cullable) {
 
 bool Frame::IsCullable(EntityRef entity) const {
   return Exists(entity) && (slots()[entity.Index].State & CullableFlag) != 0;
-}
-
-bool Frame::IsCulled(EntityRef entity) const {
-  return Exists(entity) && (slots()[entity.Index].State & CulledFlag) != 0;
 }
 
 bool Frame::SetCulled(EntityRef entity, bool culled) {

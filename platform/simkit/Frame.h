@@ -142,7 +142,7 @@ class Frame {
   // are part of the entity table: a frame with neither serializes as it did before culling existed.
   void SetCullable(EntityRef entity, bool cullable);
   bool IsCullable(EntityRef entity) const;
-  bool IsCulled(EntityRef entity) const;
+  bool IsCulled(EntityRef entity) const { return Exists(entity) && (slots()[entity.Index].State & CulledFlag) != 0; }
   // The culling system's switch; false when the entity does not exist.
   bool SetCulled(EntityRef entity, bool culled);
 
@@ -166,7 +166,7 @@ class Frame {
   template <class T>
   T& Get(EntityRef entity) {
     if (T* c = TryGet<T>(entity)) return *c;
-    throw SimulationError(std::string("entity has no ") + ComponentName(StoreOf<T>()));
+    MissingComponent(StoreOf<T>());
   }
   // Adds the component, or overwrites the one the entity has.
   template <class T>
@@ -297,10 +297,14 @@ class Frame {
   template <class T>
   static int32_t StoreOf() {
     const int32_t id = ComponentTypeId<T>::Value;
-    if (id < 0) throw SimulationError("component type not registered");
+    if (id < 0) UnregisteredComponent();
     return id;
   }
   const char* ComponentName(int32_t store) const;
+  // The stops of Get and of an unregistered component type, out of line so that component access
+  // stays small enough to inline.
+  [[noreturn]] void MissingComponent(int32_t store) const;
+  [[noreturn]] static void UnregisteredComponent();
 
   uint8_t* block() { return reinterpret_cast<uint8_t*>(block_.get()); }
   const uint8_t* block() const { return reinterpret_cast<const uint8_t*>(block_.get()); }

@@ -30,10 +30,9 @@ void LocalSession::SendPlayerData(PlayerRef player, std::vector<uint8_t> bytes) 
 
 void LocalSession::beforeSystems(Frame& frame) {
   for (PlayerRef player : settings_.LocalPlayers) {
-    BitStream out = BitStream::ForWriting(game_.MaxInputBytes());
-    if (OnPollInput) OnPollInput(player, out);
-    const std::vector<uint8_t> bytes = out.Failed() ? std::vector<uint8_t>() : out.UsedBytes();
-    BitStream in = BitStream::ForReading(bytes);
+    pollOut_.RestartWriting(game_.MaxInputBytes());
+    if (OnPollInput) OnPollInput(player, pollOut_);
+    BitStream in = BitStream::ForReading(pollOut_.Failed() ? std::span<const uint8_t>() : pollOut_.UsedSpan());
     game_.ApplyInput(frame, player, in);
   }
   if (pendingPlayerData_.empty()) return;

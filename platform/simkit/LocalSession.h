@@ -78,6 +78,7 @@ class LocalSession {
   Simulation simulation_;
   EventDispatcher events_;
   std::map<int32_t, std::vector<uint8_t>> pendingPlayerData_;  // by slot, ascending
+  BitStream pollOut_ = BitStream::ForWriting(0);  // each local player's input, written afresh each tick
   bool started_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "Physics2D.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "AssetDB.h"
 #include "FrameContext.h"
@@ -118,15 +117,19 @@ HitCollection Physics2D::Overlap(FPVector2 center, FP rotation, const Shape2D& s
 // ---- a captured set of entity colliders
 
 void EntityColliderSnapshot2D::Capture(Frame& frame, int32_t layerMask, int32_t options) {
+  // The colliders ForEachEntityCollider finds everywhere, in the same order, with the bounds
+  // taken once each.
   entries_.clear();
-  constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
-  const Bounds2D everywhere{-kFar - 1, -kFar - 1, kFar, kFar};
-  physics_detail::ForEachEntityCollider(frame, everywhere, layerMask, options,
-                                        [&](EntityRef e, const PhysicsCollider2D& c, const Pose2D& p) {
-                                          const Bounds2D b = geometry::BoundsOf(p, c.Shape);
-                                          entries_.push_back(Entry{e, c.Layer, {b.MinX, b.MinY, b.MaxX, b.MaxY},
-                                                                   {p.X, p.Y, p.Cos, p.Sin}, c.Shape});
-                                        });
+  if (!physics_detail::KitComponentsRegistered() || (options & (QueryOptions::HitKinematics | QueryOptions::HitDynamics)) == 0)
+    return;
+  frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
+    if (!physics_detail::LayerInMask(layerMask, c.Layer)) return;
+    const Transform2D* t = frame.TryGet<Transform2D>(e);
+    if (!t || !physics_detail::PassesOptions(options, physics_detail::KindBit(frame, e), c.IsTrigger)) return;
+    const Pose2D p = physics_detail::PoseOf(*t, c.Shape);
+    const Bounds2D b = geometry::BoundsOf(p, c.Shape);
+    entries_.push_back(Entry{e, c.Layer, {b.MinX, b.MinY, b.MaxX, b.MaxY}, {p.X, p.Y, p.Cos, p.Sin}, c.Shape});
+  });
 }
 
 void EntityColliderSnapshot2D::OverlapInto(const Frame& frame, FPVector2 center, FP rotation, const Shape2D& shape,

@@ -169,11 +169,21 @@ void FindPairs(Frame& frame, const Map* map, std::vector<ColliderEntry>& entries
                std::vector<int32_t>& sweepOrder) {
   const bool anyCallbacks = frame.Count<PhysicsCallbacks2D>() > 0;
   if (!anyCallbacks) return;
+  // A pair is tested from a side that asks for contacts, with that side's layers, so a collider
+  // that asks for none and whose layer no asker's layers hold is in no pair: it is left out.
+  int32_t askedLayers = 0;
+  frame.ForEach<PhysicsCallbacks2D>([&](EntityRef e, PhysicsCallbacks2D& cb) {
+    if (cb.Flags == 0) return;
+    if (const PhysicsCollider2D* c = frame.TryGet<PhysicsCollider2D>(e))
+      askedLayers |= static_cast<int32_t>(PhysicsLayers::CollisionMask(frame, c->Layer));
+  });
   frame.ForEach<PhysicsCollider2D>([&](EntityRef e, PhysicsCollider2D& c) {
-    const Transform2D* t = frame.TryGet<Transform2D>(e);
-    if (!t || c.Shape.Type == Shape2DType::None) return;
+    const bool asked = physics_detail::LayerInMask(askedLayers, c.Layer);
     const PhysicsCallbacks2D* cb = frame.TryGet<PhysicsCallbacks2D>(e);
     const int32_t callbacks = cb ? cb->Flags : 0;
+    if (!asked && callbacks == 0) return;
+    const Transform2D* t = frame.TryGet<Transform2D>(e);
+    if (!t || c.Shape.Type == Shape2DType::None) return;
     // Pairs are found from the sides that ask for contacts, so only theirs take the slop.
     // Built in place, field by field: a whole-record temporary copied in costs more than the rest.
     ColliderEntry& entry = entries.emplace_back();

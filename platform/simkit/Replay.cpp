@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ByteIO.h"
-#include <xxhash.h>
+#include "XxHash.h"
 
 namespace simkit {
 

@@ -1,6 +1,6 @@
 #include "Session.h"
 
-#include <xxhash.h>
+#include "XxHash.h"
 
 #include <algorithm>
 #include <climits>

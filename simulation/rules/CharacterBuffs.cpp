@@ -184,7 +184,7 @@ bool IsVisible(Frame& frame, const Character& self, const Character* target) {
     const simkit::Transform2D* a = frame.TryGet<simkit::Transform2D>(self.EntityRef);
     const simkit::Transform2D* b = frame.TryGet<simkit::Transform2D>(target->EntityRef);
     // Without both places there is no distance to be within.
-    if (!a || !b || simkit::FPVector2::Distance(a->Position, b->Position) > Consts::BushSightRadius) return false;
+    if (!a || !b || !simkit::FPVector2::DistanceAtMost(a->Position, b->Position, Consts::BushSightRadius)) return false;
   }
   if (target->BuildingIndex > 0 && self.BuildingIndex != target->BuildingIndex) return false;
   return true;

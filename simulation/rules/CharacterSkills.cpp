@@ -304,10 +304,9 @@ bool TryGetAutoAimData(Frame& frame, const Character& self, FP& angle, FP& outDi
     if (entity == self.EntityRef) return;
     const simkit::Transform2D* t = frame.TryGet<simkit::Transform2D>(entity);
     if (!t || IsBuffExists(frame, other, CharacterBuffType::Disappear) || !IsVisible(frame, self, &other)) return;
-    const FP dist = FPVector2::Distance(from, t->Position);
     // On equal distances the later one in entity order wins.
-    if (dist <= best) {
-      best = dist;
+    if (FPVector2::DistanceAtMost(from, t->Position, best)) {
+      best = FPVector2::Distance(from, t->Position);
       toBest = t->Position - from;
       found = true;
     }

@@ -61,7 +61,7 @@ void DangerZoneSystem::Update(Frame& f) {
     Character* c = f.TryGet<Character>(entity);
     const simkit::Transform2D* transform = f.TryGet<simkit::Transform2D>(entity);
     if (!c || !transform || c->IsDead || Characters::IsBuffExists(f, *c, CharacterBuffType::Disappear)) continue;
-    if (FPVector2::Distance(transform->Position, g.DangerZoneCenter) <= g.DangerZoneRadius) {
+    if (FPVector2::DistanceAtMost(transform->Position, g.DangerZoneCenter, g.DangerZoneRadius)) {
       c->DangerZoneTickCount = 0;
       continue;
     }

@@ -217,7 +217,7 @@ void ItemSystem::Update(Frame& f) {
   f.ForEach<Item>([&](EntityRef e, Item& item) {
     if (f.IsCulled(e)) return;
     simkit::Transform2D* t = f.TryGet<simkit::Transform2D>(e);
-    if (!t || FPVector2::Distance(t->Position, item.TargetPosition) < glideStop) return;
+    if (!t || FPVector2::DistanceBelow(t->Position, item.TargetPosition, glideStop)) return;
     const FP speed = item.Type == ItemType::PowerCrown ? glideSpeedPowerCrown : glideSpeed;
     t->Position = FPVector2::MoveTowards(t->Position, item.TargetPosition, speed * dt);
   });

@@ -82,10 +82,9 @@ EntityRef NearestVisiblePlayer(Frame& f, const Character& self, FPVector2 positi
     if (!target || !t || target->IsDead) return;
     if (Characters::IsBuffExists(f, *target, CharacterBuffType::Disappear)) return;
     if (!Characters::IsVisible(f, self, target)) return;
-    const FP d = FPVector2::Distance(position, t->Position);
-    if (best.IsNone() || d <= distance) {
+    if (best.IsNone() || FPVector2::DistanceAtMost(position, t->Position, distance)) {
       best = pe;
-      distance = d;
+      distance = FPVector2::Distance(position, t->Position);
     }
   });
   return best;
@@ -227,7 +226,7 @@ void NPCSystem::UpdateNPC(Frame& f, EntityRef e, const simkit::NavMesh* mesh, in
         const bool sees = Characters::IsVisible(f, c, target);
         npc.IsFolloweeVisible = sees;
         if (sees) {
-          if (FPVector2::Distance(position, t->Position) > npc.ChaseRange) {
+          if (!FPVector2::DistanceAtMost(position, t->Position, npc.ChaseRange)) {
             npc.State = NPCState::Roaming;
           } else {
             npc.TargetPosition = t->Position;
@@ -237,12 +236,12 @@ void NPCSystem::UpdateNPC(Frame& f, EntityRef e, const simkit::NavMesh* mesh, in
           keepOff = keepOffDistance;
         } else {
           if (sawIt) npc.TargetPosition += (npc.TargetPosition - position).Normalized() * lostSightOvershoot;
-          if (FPVector2::Distance(position, npc.TargetPosition) < arrivalDistance) npc.State = NPCState::Roaming;
+          if (FPVector2::DistanceBelow(position, npc.TargetPosition, arrivalDistance)) npc.State = NPCState::Roaming;
         }
         break;
       }
       case NPCState::Roaming: {
-        if (mesh && FPVector2::Distance(position, npc.TargetPosition) < arrivalDistance) {
+        if (mesh && FPVector2::DistanceBelow(position, npc.TargetPosition, arrivalDistance)) {
           const auto* pf = f.TryGet<simkit::NavMeshPathfinder>(e);
           const simkit::NavMeshRegionMask mask = pf ? pf->RegionMask : simkit::NavMeshRegionMask{};
           FPVector2 point;
@@ -290,7 +289,7 @@ void NPCSystem::UpdateNPC(Frame& f, EntityRef e, const simkit::NavMesh* mesh, in
       pf = f.TryGet<simkit::NavMeshPathfinder>(e);
       waypoint = pf->CurrentWaypoint().value_or(pf->Target);
     }
-    const bool keepsOff = keepOff != FP{} && FPVector2::Distance(position, waypoint) <= keepOff;
+    const bool keepsOff = keepOff != FP{} && FPVector2::DistanceAtMost(position, waypoint, keepOff);
     if (npc.State != NPCState::Action && !keepsOff)
       f.Get<simkit::PhysicsBody2D>(e).Velocity =
           (waypoint - position).Normalized() * (npc.MoveSpeed * Characters::GetMoveSpeedMultiplier(f, c));
@@ -305,7 +304,7 @@ void NPCSystem::UpdateNPC(Frame& f, EntityRef e, const simkit::NavMesh* mesh, in
     }
   } else {
     const FP turn = turnRate * dt;
-    if (body.Velocity.Magnitude() >= FP::FromRaw(1)) {
+    if (!FPVector2::DistanceBelow(body.Velocity, FPVector2::Zero(), FP::FromRaw(1))) {
       transform.Rotation = simkit::FPMath::LerpAngle(transform.Rotation, Utilities::GetAngle(body.Velocity), turn);
     } else if (npc.TargetPosition != position) {
       transform.Rotation =

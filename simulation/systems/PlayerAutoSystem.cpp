@@ -197,7 +197,7 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
       if (bot.PathfindErrorPreventTime == FP{}) bot.PathfindErrorPreventPosition = position;
       bot.PathfindErrorPreventTime += dt;
 
-      if (mesh && FPVector2::Distance(position, bot.TargetPosition) < arrivalDistance) {
+      if (mesh && FPVector2::DistanceBelow(position, bot.TargetPosition, arrivalDistance)) {
         const auto* pf = f.TryGet<simkit::NavMeshPathfinder>(e);
         const simkit::NavMeshRegionMask mask = pf ? pf->RegionMask : simkit::NavMeshRegionMask{};
         const FP zoneLimit = g.DangerZoneRadius - roamZoneMargin;
@@ -208,7 +208,7 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
           FPVector2 point;
           if (!mesh->FindRandomPointInRadius(position, roamRadius, mask, f.Global()->RngSession, point)) continue;
           const FP toCenter = FPVector2::Distance(point, g.DangerZoneCenter);
-          if (toCenter < zoneLimit && FPVector2::Distance(point, position) > roamMinDistance) {
+          if (toCenter < zoneLimit && !FPVector2::DistanceAtMost(point, position, roamMinDistance)) {
             bot.TargetPosition = point;
             found = true;
           } else if (!nearest || toCenter < nearestDistance) {
@@ -233,10 +233,9 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
           const simkit::Transform2D* t = f.TryGet<simkit::Transform2D>(te);
           if (!t || Characters::IsBuffExists(f, target, CharacterBuffType::Disappear)) return;
           if (!Characters::IsVisible(f, c, &target)) return;
-          const FP d = FPVector2::Distance(position, t->Position);
-          if (best.IsNone() || d <= bestDistance) {
+          if (best.IsNone() || FPVector2::DistanceAtMost(position, t->Position, bestDistance)) {
             best = te;
-            bestDistance = d;
+            bestDistance = FPVector2::Distance(position, t->Position);
           }
         });
         if (!best.IsNone() && bestDistance <= sight) {
@@ -255,10 +254,9 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
       f.ForEach<Item>([&](EntityRef ie, Item& item) {
         const simkit::Transform2D* t = f.TryGet<simkit::Transform2D>(ie);
         if (!t || !IsWantedItem(f, player, c, item)) return;
-        const FP d = FPVector2::Distance(position, t->Position);
-        if (best.IsNone() || d <= bestDistance) {
+        if (best.IsNone() || FPVector2::DistanceAtMost(position, t->Position, bestDistance)) {
           best = ie;
-          bestDistance = d;
+          bestDistance = FPVector2::Distance(position, t->Position);
         }
       });
       if (!best.IsNone() && bestDistance <= itemRange) {
@@ -302,7 +300,7 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
 
       if (!sees) {
         if (sawIt) bot.TargetPosition += (bot.TargetPosition - position).Normalized() * lostSightOvershoot;
-        if (FPVector2::Distance(position, bot.TargetPosition) < arrivalDistance) bot.State = BotState::Roaming;
+        if (FPVector2::DistanceBelow(position, bot.TargetPosition, arrivalDistance)) bot.State = BotState::Roaming;
         break;
       }
 
@@ -361,7 +359,7 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
 
     case BotState::PathfindErrorPrevent:
       bot.PathfindErrorPerventStateTime += dt;
-      if (FPVector2::Distance(position, bot.TargetPosition) < stuckDistance ||
+      if (FPVector2::DistanceBelow(position, bot.TargetPosition, stuckDistance) ||
           bot.PathfindErrorPerventStateTime > unstuckTimeLimit)
         bot.State = BotState::Roaming;
       break;
@@ -372,7 +370,7 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
 
   if (bot.PathfindErrorPreventTime > GetPathfindErrorPreventTimeCheckTime(f)) {
     bot.PathfindErrorPreventTime = FP{};
-    if (FPVector2::Distance(position, bot.PathfindErrorPreventPosition) < stuckDistance) {
+    if (FPVector2::DistanceBelow(position, bot.PathfindErrorPreventPosition, stuckDistance)) {
       bot.TargetPosition = Utilities::GetSafetyPosition(f, position);
       bot.State = BotState::PathfindErrorPrevent;
     }
@@ -402,14 +400,14 @@ void PlayerAutoSystem::UpdateBot(Frame& f, EntityRef e, const simkit::NavMesh* m
   }
   auto& body = f.Get<simkit::PhysicsBody2D>(e);
   auto& transform = f.Get<simkit::Transform2D>(e);
-  const bool keepsOff = keepOff > FP{} && FPVector2::Distance(position, waypoint) <= keepOff;
+  const bool keepsOff = keepOff > FP{} && FPVector2::DistanceAtMost(position, waypoint, keepOff);
   if (Characters::IsMoveable(f, c) && !keepsOff)
     body.Velocity = (waypoint - position).Normalized() *
                     ((robot ? robot->MoveSpeed : FP{}) * Characters::GetMoveSpeedMultiplier(f, c));
 
   if (!Characters::IsStunned(f, c)) {
     const FP turn = turnRate * dt;
-    if (body.Velocity.Magnitude() >= FP::FromRaw(1)) {
+    if (!FPVector2::DistanceBelow(body.Velocity, FPVector2::Zero(), FP::FromRaw(1))) {
       transform.Rotation = simkit::FPMath::LerpAngle(transform.Rotation, Utilities::GetAngle(body.Velocity), turn);
     } else if (bot.TargetPosition != position) {
       transform.Rotation =

@@ -279,7 +279,7 @@ void PlayerSystem::UpdatePlayer(Frame& f, EntityRef e) {
     Player& p = f.Get<Player>(e);
     const FP turn = kTurnRate * dt;
     p.RotationLockTime -= dt;
-    if (body->Velocity.Magnitude() > FP{} && p.RotationLockTime < FP{})
+    if (!FPVector2::DistanceAtMost(body->Velocity, FPVector2::Zero(), FP{}) && p.RotationLockTime < FP{})
       transform->Rotation = simkit::FPMath::LerpAngle(transform->Rotation, Utilities::GetAngle(body->Velocity), turn);
     p.UpperRelativeAngle = p.IsAiming ? transform->Rotation - p.AimingAngle : FP{};
     if (p.UpperTargetTime > FP{}) {

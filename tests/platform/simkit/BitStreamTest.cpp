@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,35 @@ TEST(BitStreamTest, WritingPastCapacityFailsAndSticks) {
   zero.Serialize(flag);
   EXPECT_TRUE(zero.Failed());
   EXPECT_TRUE(zero.UsedBytes().empty());
+}
+
+TEST(BitStreamTest, RestartedStreamWritesAsAFreshOne) {
+  // A stream that failed and left ones behind, restarted at a smaller and then a larger capacity:
+  // each time the bytes, the error state and the capacity are those of a new stream.
+  BitStream reused = BitStream::ForWriting(5);
+  int32_t ones = -1;
+  uint64_t wide = ~0ull;
+  reused.Serialize(ones);
+  reused.Serialize(wide);
+  ASSERT_TRUE(reused.Failed());
+  for (size_t capacity : {size_t{3}, size_t{12}}) {
+    SCOPED_TRACE(capacity);
+    reused.RestartWriting(capacity);
+    BitStream fresh = BitStream::ForWriting(capacity);
+    for (BitStream* w : {&reused, &fresh}) {
+      bool flag = true;
+      uint32_t five = 5;
+      w->Serialize(flag);
+      w->SerializeBits(five, 3);
+      w->Serialize(wide);
+    }
+    EXPECT_EQ(reused.Failed(), fresh.Failed());
+    EXPECT_EQ(reused.Error(), fresh.Error());
+    EXPECT_EQ(reused.BitCapacity(), capacity * 8);
+    EXPECT_EQ(reused.UsedBytes(), fresh.UsedBytes());
+    const std::span<const uint8_t> used = reused.UsedSpan();
+    EXPECT_EQ(std::vector<uint8_t>(used.begin(), used.end()), fresh.UsedBytes());
+  }
 }
 
 TEST(BitStreamTest, ReadFailuresYieldDefaultsFromThenOn) {

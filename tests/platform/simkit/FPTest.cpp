@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
+
+#include "platform/simkit/FPVector2.h"
 
 using simkit::FP;
 namespace FPMath = simkit::FPMath;
@@ -65,6 +68,38 @@ TEST(FPTest, SqrtIsFloorOfExactRoot) {
       ASSERT_GT((r + 1) * (r + 1), n) << raw;
     }
   }
+}
+
+TEST(FPTest, RootFreeComparisonsAgreeWithTheRoot) {
+  // Values on both sides of each limit's boundary (limit + 1 raw, squared), the extremes, and
+  // random ones over the whole range; limits negative, zero and up to the top.
+  std::vector<int64_t> limits = {kMin, -65536, -1, 0, 1, 2, 65535, 65536, 3037000499LL * 256 + 249, kMax - 1, kMax};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 200; ++i) limits.push_back(static_cast<int64_t>(rng() >> (1 + i % 62)));
+  for (int64_t limit : limits) {
+    std::vector<int64_t> values = {kMin, -1, 0, 1, kMax};
+    if (limit >= 0 && limit < (int64_t{1} << 40)) {
+      const unsigned __int128 edge = (static_cast<unsigned __int128>(limit) + 1) * (static_cast<unsigned __int128>(limit) + 1);
+      const auto below = static_cast<int64_t>((edge - 1) >> 16);
+      for (int64_t d : {-2, -1, 0, 1, 2}) values.push_back(below + d);
+    }
+    for (int i = 0; i < 20; ++i) values.push_back(static_cast<int64_t>(rng() >> (1 + i * 3 % 62)));
+    for (int64_t v : values) {
+      const FP root = FPMath::Sqrt(R(v));
+      ASSERT_EQ(FPMath::SqrtAtMost(R(v), R(limit)), root <= R(limit)) << v << " " << limit;
+    }
+  }
+  // Distances: below and at most, at a limit equal to the distance and a raw unit either side.
+  const simkit::FPVector2 a{FP::FromInt(3), FP::FromInt(-2)}, b{FP::FromRaw(-70001), FP::FromRaw(123457)};
+  const FP d = simkit::FPVector2::Distance(a, b);
+  for (int64_t delta : {-1, 0, 1}) {
+    const FP limit = R(d.RawValue + delta);
+    EXPECT_EQ(simkit::FPVector2::DistanceAtMost(a, b, limit), d <= limit) << delta;
+    EXPECT_EQ(simkit::FPVector2::DistanceBelow(a, b, limit), d < limit) << delta;
+  }
+  EXPECT_FALSE(simkit::FPVector2::DistanceBelow(a, a, FP{}));
+  EXPECT_FALSE(simkit::FPVector2::DistanceBelow(a, a, R(kMin)));
+  EXPECT_TRUE(simkit::FPVector2::DistanceAtMost(a, a, FP{}));
 }
 
 TEST(FPTest, IntegerRootAndQuotientAtTheEdgesOfTheirNarrowPaths) {
