@@ -15,8 +15,10 @@ std::vector<uint8_t> RunByRun(const std::vector<uint8_t>& values, size_t stride,
                               const std::vector<ByteRun>& runs) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i < count; ++i)
-    for (const ByteRun& run : runs)
-      out.insert(out.end(), values.begin() + i * stride + run.Offset, values.begin() + i * stride + run.Offset + run.Size);
+    for (const ByteRun& run : runs) {
+      const uint8_t* from = values.data() + i * stride + run.Offset;
+      out.insert(out.end(), from, from + run.Size);
+    }
   return out;
 }
 
