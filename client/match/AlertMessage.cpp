@@ -1,26 +1,11 @@
 #include "AlertMessage.h"
 
+#include "CanvasGroupFade.h"
 #include "platform/engine/App.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Krothals {
-
-namespace {
-
-// A fade of the group's alpha, with the group as its target.
-tween::Tween Fade(ui::CanvasGroup& group, float end, double duration) {
-  engine::Ref<ui::CanvasGroup> ref(&group);
-  return tween::To<float>(
-             group.GetApp(), [ref] { return ref ? ref->Alpha : 0.0f; },
-             [ref](float a) {
-               if (ref) ref->Alpha = a;
-             },
-             end, duration)
-      .SetTarget(static_cast<const engine::Object*>(&group));
-}
-
-}  // namespace
 
 void AlertMessage::ShowAlert(const std::string& text) {
   ui::CanvasGroup* group = AlertGroup.Get();
@@ -34,8 +19,8 @@ void AlertMessage::ShowAlert(const std::string& text) {
   object.SetLocalScale(engine::Vector3::Zero());
   group->Alpha = 0;
   tween::Scale(object, engine::Vector3::One(), kShowSeconds);
-  Fade(*group, 1.0f, kShowSeconds);
-  Fade(*group, 0.0f, kFadeSeconds).SetDelay(kHoldSeconds);
+  FadeCanvasGroup(*group, 1.0f, kShowSeconds);
+  FadeCanvasGroup(*group, 0.0f, kFadeSeconds).SetDelay(kHoldSeconds);
 }
 
 AlertMessage* AlertMessage::Build(engine::GameObject& parent) {

@@ -1,6 +1,7 @@
 #include "KillLogItem.h"
 
 #include "client/shell/InstanceManager.h"
+#include "CanvasGroupFade.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Sprite.h"
 #include "platform/tween/Tween.h"
@@ -9,17 +10,6 @@
 namespace Krothals {
 
 namespace {
-
-tween::Tween Fade(ui::CanvasGroup& group, float end, double duration) {
-  engine::Ref<ui::CanvasGroup> ref(&group);
-  return tween::To<float>(
-             group.GetApp(), [ref] { return ref ? ref->Alpha : 0.0f; },
-             [ref](float a) {
-               if (ref) ref->Alpha = a;
-             },
-             end, duration)
-      .SetTarget(static_cast<const engine::Object*>(&group));
-}
 
 void ShowIcon(ui::Image* image, const std::optional<std::string>& path) {
   if (!image) return;
@@ -46,8 +36,8 @@ void KillLogItem::Set(const KillLog::Item& left, const KillLog::Item& right) {
 void KillLogItem::OnEnable() {
   stop();
   if (ui::CanvasGroup* group = CanvasGroup.Get()) {
-    Fade(*group, 1.0f, kFadeInSeconds);
-    Fade(*group, 0.0f, kFadeOutSeconds).SetDelay(kFadeOutDelay);
+    FadeCanvasGroup(*group, 1.0f, kFadeInSeconds);
+    FadeCanvasGroup(*group, 0.0f, kFadeOutSeconds).SetDelay(kFadeOutDelay);
   }
   timer = StartRoutine(lifetime(this));
 }
