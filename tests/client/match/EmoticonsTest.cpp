@@ -66,40 +66,12 @@ TEST(EmoticonPickerTest, TheNearestFaceIsFoundTheShorterWayRoundAndTheFirstOfEqu
   EXPECT_FLOAT_EQ(EmoticonPanel::AngularDistance(NAN, 0), 180);
 }
 
-class EmoticonsTest : public matchtest::MatchTest {
+class EmoticonsTest : public matchtest::OnlineMatchTest {
  protected:
-  static constexpr double kStep = 0.05;
-
-  EmoticonsTest() {
-    services::Analytics::SetInstance(&analytics);
-    SetUpClient(app);
-    SetUpMatch(app);
-    RoomsClientFactory::Set([this] { return hub.CreateClient(); });
-    app.Scenes().LoadScene("Lobby");
-  }
-  ~EmoticonsTest() override {
-    simkit::Runner::ShutdownAll();
-    CommonPopup::TextLookup = nullptr;
-    services::Analytics::SetInstance(nullptr);
-  }
-  void Frames(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      hub.Advance(kStep);
-      app.Step(kStep);
-    }
-  }
+  EmoticonsTest() { OpenLobby(); }
   // A rookie's one-player room with bots, counted down, loaded and running.
   void Play() {
-    SignedInAccount();
-    UserData::HighestTrophy = 100;
-    bool joined = false;
-    MatchConnection::Instance()->Join([&](bool ok) { joined = ok; });
-    for (int i = 0; i < 600 && !joined; ++i) Frames();
-    ASSERT_TRUE(joined);
-    for (int i = 0; i < 200 && !simkit::Runner::Default(); ++i) Frames();
-    ASSERT_NE(simkit::Runner::Default(), nullptr);
-    Frames(4);
-    controller = IngameController::Instance();
+    OnlineMatchTest::Play();
     ASSERT_NE(controller, nullptr);
     me = MatchConnection::Instance()->RealtimeClient()->LocalActorNumber();
     ASSERT_FALSE(controller->CurrentReference().IsNone());
@@ -127,9 +99,6 @@ class EmoticonsTest : public matchtest::MatchTest {
     controller->OnRawEventReceived.Invoke(IngameController::RawEventSendEmoticon, actor, data);
   }
 
-  rooms::LocalHub hub{5};
-  services::Analytics analytics;
-  IngameController* controller = nullptr;
   EmoticonPanel* panel = nullptr;
   Player* local = nullptr;
   int32_t me = 0;

@@ -21,48 +21,13 @@ using namespace Krothals;
 
 namespace {
 
-class IngameControllerOnlineTest : public matchtest::MatchTest {
+class IngameControllerOnlineTest : public matchtest::OnlineMatchTest {
  protected:
-  static constexpr double kStep = 0.05;
-
   IngameControllerOnlineTest() {
-    services::Analytics::SetInstance(&analytics);
-    SetUpClient(app);
-    SetUpMatch(app);
     for (const char* name : {"Player", "NPC", "Item", "Projectile", "CurveProjectile", "SubObject", "Train", "Door"})
       app.Resources().AddTemplate(std::string("Prefabs/EntityViews/") + name, [](engine::GameObject&) {});
-    RoomsClientFactory::Set([this] { return hub.CreateClient(); });
-    app.Scenes().LoadScene("Lobby");
+    OpenLobby();
   }
-  ~IngameControllerOnlineTest() override {
-    simkit::Runner::ShutdownAll();
-    CommonPopup::TextLookup = nullptr;
-    services::Analytics::SetInstance(nullptr);
-  }
-  void Frames(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      hub.Advance(kStep);
-      app.Step(kStep);
-    }
-  }
-  // A rookie's one-player room, counted down, loaded and running.
-  void Play() {
-    SignedInAccount();
-    UserData::HighestTrophy = 100;
-    bool joined = false;
-    MatchConnection::Instance()->Join([&](bool ok) { joined = ok; });
-    for (int i = 0; i < 600 && !joined; ++i) Frames();
-    ASSERT_TRUE(joined);
-    for (int i = 0; i < 200 && !simkit::Runner::Default(); ++i) Frames();
-    ASSERT_NE(simkit::Runner::Default(), nullptr);
-    Frames(4);
-    controller = IngameController::Instance();
-    ASSERT_NE(controller, nullptr);
-  }
-
-  rooms::LocalHub hub{5};
-  services::Analytics analytics;
-  IngameController* controller = nullptr;
 };
 
 TEST_F(IngameControllerOnlineTest, ARawEventComesBackToItsSenderWhileTheSessionsOwnAreIgnored) {

@@ -10,12 +10,18 @@
 #include <string>
 
 #include "app/gameserver_double/GameServerDouble.h"
+#include "client/match/IngameController.h"
+#include "client/match/MatchConnection.h"
 #include "client/match/MatchContent.h"
+#include "client/match/MatchScenes.h"
 #include "client/match/RoomsClientFactory.h"
+#include "client/server/ClientStartup.h"
 #include "client/server/UnitData.h"
 #include "client/shell/CommonPopup.h"
 #include "client/server/UserData.h"
 #include "platform/http/ServerUrl.h"
+#include "platform/rooms/LocalHub.h"
+#include "platform/services/Analytics.h"
 #include "platform/simkit/Runner.h"
 #include "simulation/content/ContentLoader.h"
 #include "simulation/specs/SpawnPositionSpec.h"
@@ -84,6 +90,53 @@ class MatchTest : public servertest::ServerTest {
     Krothals::UserData::SelectedRobotIndex = robot.Id;
     Krothals::UserData::SelectedPilotIndex = pilot.Id;
   }
+};
+
+// An online match over the in-process rooms hub: the client set up, the lobby loaded, and Play()
+// joins a rookie's one-player room with bots and steps it until the match runs.
+class OnlineMatchTest : public MatchTest {
+ protected:
+  static constexpr double kStep = 0.05;
+
+  OnlineMatchTest() {
+    services::Analytics::SetInstance(&analytics);
+    Krothals::SetUpClient(app);
+    Krothals::SetUpMatch(app);
+  }
+  ~OnlineMatchTest() override {
+    simkit::Runner::ShutdownAll();
+    Krothals::CommonPopup::TextLookup = nullptr;
+    services::Analytics::SetInstance(nullptr);
+  }
+  // The rooms client factory on the hub and the lobby loaded; after any templates of the test's own.
+  void OpenLobby() {
+    Krothals::RoomsClientFactory::Set([this] { return hub.CreateClient(); });
+    app.Scenes().LoadScene("Lobby");
+  }
+  void Frames(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      hub.Advance(kStep);
+      app.Step(kStep);
+    }
+  }
+  // Counted down, loaded and running; `controller` is the match's controller.
+  void Play() {
+    SignedInAccount();
+    Krothals::UserData::HighestTrophy = 100;
+    bool joined = false;
+    Krothals::MatchConnection::Instance()->Join([&](bool ok) { joined = ok; });
+    for (int i = 0; i < 600 && !joined; ++i) Frames();
+    ASSERT_TRUE(joined);
+    for (int i = 0; i < 200 && !simkit::Runner::Default(); ++i) Frames();
+    ASSERT_NE(simkit::Runner::Default(), nullptr);
+    Frames(4);
+    controller = Krothals::IngameController::Instance();
+    ASSERT_NE(controller, nullptr);
+  }
+
+  rooms::LocalHub hub{5};
+  services::Analytics analytics;
+  Krothals::IngameController* controller = nullptr;
 };
 
 }  // namespace matchtest
