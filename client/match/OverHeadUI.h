@@ -76,7 +76,7 @@ class OverHeadUI : public engine::Behaviour {
   // The authored template, with its sprites from these paths (+ level for the shield grades).
   static constexpr const char* kShieldSpritePath = "Sprites/Game/OverHead_Shield";
   static constexpr const char* kShieldIconSpritePath = "Sprites/Game/OverHead_ShieldIcon";
-  static constexpr int32_t kShieldSpriteCount = 4;  // levels 0 to 3
+  static constexpr int32_t kShieldSpriteCount = 5;  // levels 0 to 4 (4: the top shield item)
   static constexpr const char* kTickSpritePath = "Sprites/Game/OverHead_Tick";
   static constexpr const char* kRobotPowerNoticePath = "Sprites/Game/OverHead_RobotPowerNotice";
   static constexpr const char* kPilotPowerNoticePath = "Sprites/Game/OverHead_PilotPowerNotice";

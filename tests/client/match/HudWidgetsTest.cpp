@@ -114,6 +114,9 @@ TEST_F(HudWidgetsTest, AShieldLevelOutsideTheSpritesShowsNoneAndLogsOnce) {
   bar->SetShieldSprite(0);
   EXPECT_FALSE(bar->ShieldGradeIcon->GetGameObject().ActiveSelf());
   engine::LogCapture log;
+  bar->SetShieldSprite(4);  // the top shield item's level
+  EXPECT_EQ(bar->ShieldGrade->SpriteName, "OverHead_Shield4");
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Warning).empty());
   bar->SetShieldSprite(9);
   bar->SetShieldSprite(-3);
   EXPECT_EQ(bar->ShieldGrade->Sprite, nullptr);
