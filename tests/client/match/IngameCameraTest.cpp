@@ -44,8 +44,7 @@ class IngameCameraTest : public matchtest::MatchTest {
   IngameCameraTest() {
     SetUpClient(app);
     SetUpMatch(app);
-    for (const char* name : {"Player", "NPC", "Item", "Projectile", "CurveProjectile", "SubObject", "Train", "Door"})
-      app.Resources().AddTemplate(std::string("Prefabs/EntityViews/") + name, [](engine::GameObject&) {});
+    matchtest::EmptyEntityViewTemplates(app);
     SignedInAccount();
   }
 

@@ -24,8 +24,7 @@ namespace {
 class IngameControllerOnlineTest : public matchtest::OnlineMatchTest {
  protected:
   IngameControllerOnlineTest() {
-    for (const char* name : {"Player", "NPC", "Item", "Projectile", "CurveProjectile", "SubObject", "Train", "Door"})
-      app.Resources().AddTemplate(std::string("Prefabs/EntityViews/") + name, [](engine::GameObject&) {});
+    matchtest::EmptyEntityViewTemplates(app);
     OpenLobby();
   }
 };

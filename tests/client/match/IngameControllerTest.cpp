@@ -58,8 +58,7 @@ class IngameControllerTest : public matchtest::ServerHolder, public matchtest::M
   IngameControllerTest() {
     SetUpClient(app);
     SetUpMatch(app);
-    for (const char* name : {"Player", "NPC", "Item", "Projectile", "CurveProjectile", "SubObject", "Train", "Door"})
-      app.Resources().AddTemplate(std::string("Prefabs/EntityViews/") + name, [](engine::GameObject&) {});
+    matchtest::EmptyEntityViewTemplates(app);
     SignedInAccount();
   }
 

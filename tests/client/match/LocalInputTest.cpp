@@ -85,8 +85,7 @@ class LocalInputTest : public matchtest::ServerHolder, public matchtest::MatchTe
   LocalInputTest() {
     SetUpClient(app);
     SetUpMatch(app);
-    for (const char* name : {"Player", "NPC", "Item", "Projectile", "CurveProjectile", "SubObject", "Train", "Door"})
-      app.Resources().AddTemplate(std::string("Prefabs/EntityViews/") + name, [](engine::GameObject&) {});
+    matchtest::EmptyEntityViewTemplates(app);
     SignedInAccount();
   }
 

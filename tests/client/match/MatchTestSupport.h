@@ -19,6 +19,7 @@
 #include "client/server/UnitData.h"
 #include "client/shell/CommonPopup.h"
 #include "client/server/UserData.h"
+#include "platform/engine/App.h"
 #include "platform/http/ServerUrl.h"
 #include "platform/rooms/LocalHub.h"
 #include "platform/services/Analytics.h"
@@ -68,6 +69,13 @@ inline void ForgetMatchState() {
   Krothals::MatchContent::Reset();
   Krothals::RoomsClientFactory::Set({});
   Krothals::CommonPopup::TextLookup = nullptr;
+}
+
+// Empty templates over the entity views' own: every entity still gets a view object, with none
+// of the models, bars and effects that the tests of other behaviour need not build.
+inline void EmptyEntityViewTemplates(engine::App& app) {
+  for (const char* name : {"Player", "NPC", "Item", "Projectile", "CurveProjectile", "SubObject", "Train", "Door"})
+    app.Resources().AddTemplate(std::string("Prefabs/EntityViews/") + name, [](engine::GameObject&) {});
 }
 
 class MatchTest : public servertest::ServerTest {
