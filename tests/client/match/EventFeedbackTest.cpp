@@ -382,6 +382,53 @@ TEST_F(EventFeedbackTest, OnTheRewardPanelOnlyVictoryPlaysButAWaitingLineStill) 
   EXPECT_FLOAT_EQ(voices->voiceCooltimes.at(VoiceType::Kill), 0.0f);
 }
 
+TEST_F(EventFeedbackTest, BothHearTheirEventsWhileInactive) {
+  StartMatch();
+  app.FindObject("EventsListener")->SetActive(false);
+  voices->GetGameObject().SetActive(false);
+  Sim::EventAlertEvent pick;
+  pick.AlertType = Sim::AlertType::PickRobotPower;
+  pick.EntityRef = local;
+  Deliver(pick);
+  EXPECT_NE(AlertMessage::Instance()->AlertText->Value.find("Tester"), std::string::npos);
+  Sim::EventCharacterDestroyEvent kill;
+  kill.Source = local;
+  kill.Target = bots[0];
+  Deliver(kill);
+  Steps(5);
+  EXPECT_EQ(Played(VoicePaths(Sim::PilotType::Frank)), std::vector<std::string>{Voice("sfx_kill_frank")});
+}
+
+// A runner started after the match scene is up (an online match): the listeners subscribe to it.
+class EventFeedbackOnlineTest : public matchtest::OnlineMatchTest {
+ protected:
+  EventFeedbackOnlineTest() {
+    matchtest::EmptyEntityViewTemplates(app);
+    OpenLobby();
+  }
+};
+
+TEST_F(EventFeedbackOnlineTest, TheListenersHearTheRunnerThatStartsLater) {
+  Play();
+  simkit::Runner* runner = simkit::Runner::Default();
+  auto& frame = static_cast<Sim::Frame&>(runner->PredictedFrame());
+  EntityRef local;
+  frame.ForEach<Sim::Player>([&](EntityRef e, Sim::Player& p) {
+    if (auto record = frame.GetPlayerData(p.PlayerRef); record && record->Name == "Tester") local = e;
+  });
+  ASSERT_FALSE(local.IsNone());
+  controller->SetCurrentReference(local);
+  Sim::EventAlertEvent pick;
+  pick.AlertType = Sim::AlertType::PickShield;
+  pick.EntityRef = local;
+  runner->Events().Deliver(pick);
+  EXPECT_NE(AlertMessage::Instance()->AlertText->Value.find("Tester"), std::string::npos);
+  Sim::EventCharacterDamaged hurt;
+  hurt.Target = local;
+  runner->Events().Deliver(hurt);
+  EXPECT_FLOAT_EQ(IngameVoiceController::Instance()->voiceCooltimes.at(VoiceType::Hurt), 5.0f);
+}
+
 TEST(IngameVoiceControllerTest, ClipNamesPerPilotTag) {
   engine::Random random(1);
   EXPECT_EQ(IngameVoiceController::ClipName(VoiceType::Start, Sim::PilotType::Medusa, random), "sfx_start_medu");
