@@ -148,11 +148,11 @@ void EventsListener::OnEffectEvent(const Sim::EventEffectEvent& e) {
 
   engine::GameObject* effect = pool->GetFromResources(std::string(EffectFolder) + entry->Name);
   if (!effect) return;
-  // Placed and given its lifetime before it is enabled: the lifetime counts from OnEnable.
-  effect->SetActive(false);
   const float time = FixedPoint::ToFloat(e.Time);
 
   if (entry->How == Attachment::Placed) {
+    // Placed and given its lifetime before it is enabled again: the lifetime counts from OnEnable.
+    effect->SetActive(false);
     const engine::Vector3 position{FixedPoint::ToFloat(e.Position.X), 0, FixedPoint::ToFloat(e.Position.Y)};
     effect->SetPosition(position + entry->Offset);
     const float degrees = FixedPoint::ToFloat(e.Angle) * 180.0f / std::numbers::pi_v<float>;
@@ -170,6 +170,7 @@ void EventsListener::OnEffectEvent(const Sim::EventEffectEvent& e) {
     pool->Return(effect);
     return;
   }
+  effect->SetActive(false);
   if (time > 0) GetOrAdd<AutoDestroyWithLifetimeInvoke>(*effect)->SetLifeTime(time);
   if (entry->How == Attachment::Following) {
     effect->SetLocalEulerAngles(entry->Rotation);
