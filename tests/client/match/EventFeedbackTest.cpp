@@ -158,7 +158,9 @@ TEST_F(EventFeedbackTest, AlertBannersNameThePlayerTheBotOrNoOne) {
       {Sim::AlertType::MultiKill, bots[1], botName},
       {Sim::AlertType::PickPilotPower, EntityRef::None(), ""},
       {Sim::AlertType::DropShield, bots[1], ""},  // drop banners never carry a name
+      {Sim::AlertType::PickShield, bots[0], ""},  // a bot index past the match's bot names: no name
   };
+  Edit<Sim::Player>(bots[0], [&](auto& p) { p.BotData.BotIndex = static_cast<int32_t>(f.RuntimeConfig().AIName.size()); });
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Type));
     alert->AlertText->Value.clear();
