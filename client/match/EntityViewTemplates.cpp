@@ -132,7 +132,12 @@ void BuildPilot(engine::GameObject& root, const std::string& name) {
 }
 
 void BuildNPC(engine::GameObject& root, Sim::NPCType type, const std::string& name) {
-  AddAnimator(root, Controller(name, {{"Initialize", Trigger}, {"Attack", Trigger}, {"IsWalking", Bool}, {"IsStunned", Bool}},
+  AddAnimator(root, Controller(name,
+                               {{"Initialize", Trigger},
+                                {"Attack", Trigger},
+                                {"Signature", Trigger},
+                                {"IsWalking", Bool},
+                                {"IsStunned", Bool}},
                                {"Idle", "Walk"}));
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   auto* setter = root.AddComponent<NPCMaterialSetter>();
