@@ -113,9 +113,10 @@ void BuildRobot(engine::GameObject& root, const std::string& name) {
 }
 
 void BuildPilot(engine::GameObject& root, const std::string& name) {
+  // "AttackSpecial" and "SkillOff": the Sniper's siege shot and siege end, which it plays on its rider too.
   const Params params{{"Attack", Trigger},      {"Skill", Trigger},   {"PilotSkill", Trigger},
                       {"IsWalking", Bool},      {"IsStunned", Bool},  {"IsAiming", Bool},
-                      {"IsActiveRobotSkill", Bool}};
+                      {"IsActiveRobotSkill", Bool}, {"AttackSpecial", Trigger}, {"SkillOff", Trigger}};
   auto* animator = AddAnimator(root, Controller(name + "_Default", params, {"Idle", "Walk", "Signature"}));
   root.AddComponent<PilotClientData>()->Animator = animator;
   auto* setter = root.AddComponent<PilotAnimatorSetter>();
