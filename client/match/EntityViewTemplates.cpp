@@ -12,7 +12,9 @@
 #include "PilotClientData.h"
 #include "Player.h"
 #include "Projectile.h"
+#include "RobotAnimatorSetter.h"
 #include "RobotClientData.h"
+#include "RobotPresentationTemplates.h"
 #include "SubObject.h"
 #include "Train.h"
 #include "client/shell/AutoDestroyWithLifetime.h"
@@ -87,17 +89,18 @@ engine::Template::Builder Effect(float seconds) {
 // The stand-in robot: the joints the views and presentations look for, an animator with the
 // robot's parameters and a body with its own material.
 void BuildRobot(engine::GameObject& root, const std::string& name) {
-  auto* animator = AddAnimator(root, Controller(name + "_Game",
-                                                {{"Attack", Trigger},
-                                                 {"Skill", Trigger},
-                                                 {"AttackSpecial", Trigger},
-                                                 {"SkillOff", Trigger},
-                                                 {"IsWalking", Bool},
-                                                 {"IsAttackAiming", Bool},
-                                                 {"IsStunned", Bool},
-                                                 {"IsActiveSkill", Bool}},
-                                                {"Idle", "Walk", "Signature"}));
-  root.AddComponent<RobotClientData>()->Animator = animator;
+  const Params params{{"Attack", Trigger},   {"Skill", Trigger},          {"AttackSpecial", Trigger},
+                      {"SkillOff", Trigger}, {"IsWalking", Bool},         {"IsAttackAiming", Bool},
+                      {"IsStunned", Bool},   {"IsActiveSkill", Bool}};
+  auto game = Controller(name + "_Game", params, {"Idle", "Walk", "Signature"});
+  auto* animator = AddAnimator(root, game);
+  auto* setter = root.AddComponent<RobotAnimatorSetter>();
+  setter->Animator = animator;
+  setter->GameAnimator = std::move(game);
+  setter->LobbyAnimator = Controller(name + "_Lobby", params, {"Idle", "Walk", "Signature"});
+  auto* presentation = AddRobotPresentation(root, name);
+  presentation->Animator = animator;
+  presentation->SignatureSound = std::make_shared<engine::AudioClip>(1.5);
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   engine::GameObject& rootJoint = Child(root, "root_jnt");
   engine::GameObject& upper = Child(rootJoint, "upperBody_jnt");
@@ -280,6 +283,8 @@ void AddEntityViewTemplates(engine::Resources& resources) {
   for (const char* path : {Character::kHealEffectPath, Character::kFireDamageEffectPath, Player::kDeadEffectPath,
                            Train::kLuggageEffectPath, "Prefabs/Effects/krothalPowerFire_effect", "Prefabs/Effects/boss_fire_effect"})
     resources.AddTemplate(path, Effect(1.5f));
+
+  AddRobotPresentationTemplates(resources);
 
   // Sounds.
   for (const char* path : {"Audios/NPCs/sfx_npc1_shoot", "Audios/NPCs/sfx_npc2_shoot", "Audios/NPCs/sfx_npc3_shoot"})
