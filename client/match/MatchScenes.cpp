@@ -5,9 +5,12 @@
 #include "ControlsLayout.h"
 #include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
+#include "EventEffectTemplates.h"
+#include "EventsListener.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
+#include "IngameVoiceController.h"
 #include "KillLog.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
@@ -28,6 +31,7 @@ void SetUpMatch(engine::App& app) {
   AddAimingGuideTemplates(app.Resources());
   AddControlResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
+  AddEventEffectTemplates(app.Resources());
   AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
@@ -60,6 +64,10 @@ void BuildMatchScene(engine::Scene&) {
   engine::GameObject* controller = app.CreateObject("IngameController");
   controller->AddComponent<views::EntityViewUpdater>();
   controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
+
+  // Banners, effects and voices for the simulation's events.
+  app.CreateObject("EventsListener")->AddComponent<EventsListener>();
+  app.CreateObject("IngameVoiceController")->AddComponent<IngameVoiceController>();
 
   // The touch controls over the HUD; their controller after the match controller, whose views
   // its after-frame work reads.
