@@ -35,7 +35,7 @@ struct AnimatorController {
   struct Layer {
     std::string Name;
     std::vector<State> States;  // the first is where the layer starts
-    std::vector<Transition> Transitions;  // the first that applies is taken
+    std::vector<Transition> Transitions{};  // the first that applies is taken
   };
 
   std::string Name;
