@@ -67,6 +67,7 @@ class PilotClientData : public engine::Behaviour {
   // The plain copy of the template at `path` under the pilot, made once and kept in `effect`; its
   // first particle system plays.
   void playLobbyEffect(engine::Ref<engine::GameObject>& effect, const char* path);
+
   engine::Ref<views::EntityView> entityView;
   engine::Ref<RobotClientData> robotClientData;
   engine::RoutineHandle skillCoroutine;
