@@ -90,7 +90,7 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     controller = IngameController::Instance();
     ASSERT_NE(controller, nullptr);
     voices = IngameVoiceController::Instance();
-    if (!voices) voices = app.CreateObject("Voices")->AddComponent<IngameVoiceController>();
+    ASSERT_NE(voices, nullptr);
     app.Step(0.25);
   }
   Sim::Frame& Frame() { return static_cast<Sim::Frame&>(runner->VerifiedFrame()); }
