@@ -76,7 +76,7 @@ void PilotClientData::playSkillVoice(Sim::PilotType pilot) {
 engine::GameObject* PilotClientData::placeEffect(const char* path, engine::Vector3 position, float angle) {
   engine::GameObject* effect = TakePooledAt(path, position);
   if (!effect) return nullptr;
-  effect->SetEulerAngles(engine::Vector3{0, angle * kRadiansToDegrees, 0});
+  effect->SetEulerAngles(engine::Vector3{0, angle * Player::kRadiansToDegrees, 0});
   effect->SetActive(true);
   return effect;
 }

@@ -53,8 +53,6 @@ class PilotClientData : public engine::Behaviour {
   bool IsViewedPlayer() const;
 
  protected:
-  static constexpr float kRadiansToDegrees = 57.29578f;
-
   // The sound at `path` played in the pilot's transform.
   void playSound(const char* path);
   // The skill-shot voice of `pilot`, for the viewed player only.

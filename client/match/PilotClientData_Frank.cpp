@@ -23,7 +23,7 @@ engine::Routine PilotClientData_Frank::skill(PilotClientData_Frank* self, float 
   co_await engine::WaitSeconds(kFistDelay);
   engine::GameObject* fist = TakePooled(kFistEffect, nullptr);
   if (!fist) co_return;
-  fist->SetEulerAngles(engine::Vector3{0, angle * kRadiansToDegrees, 0});
+  fist->SetEulerAngles(engine::Vector3{0, angle * Player::kRadiansToDegrees, 0});
   auto* follow = fist->GetComponent<FollowTarget>();
   if (!follow) follow = fist->AddComponent<FollowTarget>();
   follow->Initialize(&self->GetGameObject(), kFistOffset);
