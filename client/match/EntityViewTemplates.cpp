@@ -126,9 +126,10 @@ void BuildRobot(engine::GameObject& root, const std::string& name) {
 }
 
 void BuildPilot(engine::GameObject& root, const std::string& name) {
+  // "AttackSpecial" and "SkillOff": the Sniper's siege shot and siege end, which it plays on its rider too.
   const Params params{{"Attack", Trigger},      {"Skill", Trigger},   {"PilotSkill", Trigger},
                       {"IsWalking", Bool},      {"IsStunned", Bool},  {"IsAiming", Bool},
-                      {"IsActiveRobotSkill", Bool}};
+                      {"IsActiveRobotSkill", Bool}, {"AttackSpecial", Trigger}, {"SkillOff", Trigger}};
   auto* animator = AddAnimator(root, Controller(name + "_Default", params, {"Idle", "Walk", "Signature"}));
   AddPilotPresentation(root, name)->Animator = animator;
   auto* setter = root.AddComponent<PilotAnimatorSetter>();
@@ -144,7 +145,12 @@ void BuildPilot(engine::GameObject& root, const std::string& name) {
 }
 
 void BuildNPC(engine::GameObject& root, Sim::NPCType type, const std::string& name) {
-  AddAnimator(root, Controller(name, {{"Initialize", Trigger}, {"Attack", Trigger}, {"IsWalking", Bool}, {"IsStunned", Bool}},
+  AddAnimator(root, Controller(name,
+                               {{"Initialize", Trigger},
+                                {"Attack", Trigger},
+                                {"Signature", Trigger},
+                                {"IsWalking", Bool},
+                                {"IsStunned", Bool}},
                                {"Idle", "Walk"}));
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   auto* setter = root.AddComponent<NPCMaterialSetter>();

@@ -15,7 +15,9 @@
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "RenderCamera.h"
 #include "SocialResources.h"
+#include "UnitRendererTemplates.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -36,6 +38,7 @@ void SetUpMatch(engine::App& app) {
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
   AddTutorialResources(app.Resources());
+  AddUnitRendererTemplates(app);
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
@@ -77,6 +80,9 @@ void BuildMatchScene(engine::Scene&) {
   // views after the controller has placed them for the frame (both in the late per-frame phase);
   // it also sets the runner's prediction area.
   IngameCamera::Build(*app.CreateObject("IngameCamera"));
+
+  // The result panels' model stage.
+  RenderCamera::Build(*app.CreateObject("RenderCamera"));
 }
 
 }  // namespace Krothals

@@ -299,7 +299,13 @@ void RobotClientData_Sniper::OnUpdate(Sim::Frame& frame, const Sim::Player& play
 }
 
 void RobotClientData_Sniper::OnPlayerEventRobotAttack(engine::Vector3, float) {
-  PlaceEffect(isSkillOn ? kSiegeFireEffectPath : kFireEffectPath, upperJoint.Get(), {0, -1, 0}, {});
+  // The shot leaves from under the upper body and then stays where it was fired.
+  if (engine::GameObject* effect = TakePooled(isSkillOn ? kSiegeFireEffectPath : kFireEffectPath, upperJoint.Get())) {
+    effect->SetLocalPosition({0, -1, 0});
+    effect->SetLocalRotation(engine::Quaternion::Identity());
+    effect->SetParent(nullptr, true);
+    effect->SetActive(true);
+  }
   PlaySoundIn(isSkillOn ? "Audios/Robots/sfx_skill_sniper_shootSiege" : "Audios/Robots/sfx_skill_sniper_shootNormal",
               GetGameObject());
   triggerBoth(isSkillOn ? "AttackSpecial" : "Attack");
