@@ -21,7 +21,9 @@
 //
 // --benchmark_min_time below 1 (the CI smoke run) shortens the run to 10 rooms for 1 s. The
 // relay's settings and the load: --workers=N (default 1), --flush_us=N (the flush interval in
-// microseconds, default 0), --rooms=N, --seconds=S.
+// microseconds, default 0), --rooms=N, --seconds=S; --timings adds where the time goes on the
+// relay's side (RelayConfig::Timings): residence (read to flush), hand-over between workers, the
+// workers' rounds, lock waits and late wakes, and the probe thread's sweep period.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -48,6 +50,8 @@ int gRooms = 50;
 double gSeconds = 30.0;
 int gWorkers = 1;
 double gFlushSeconds = 0;
+bool gTimings = false;
+int gRoundEvents = 0;
 constexpr int kPlayers = 18;
 constexpr int kBulkThreads = 4;
 constexpr int kProbeRooms = 5;
@@ -56,28 +60,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-// Latencies in 10 µs buckets up to 100 ms (the last bucket takes the rest).
-struct Histogram {
-  std::vector<uint64_t> Buckets = std::vector<uint64_t>(10001, 0);
-  uint64_t Count = 0;
-  void Add(int64_t ns) {
-    ++Buckets[static_cast<size_t>(std::clamp<int64_t>(ns / 10000, 0, 10000))];
-    ++Count;
-  }
-  void Merge(const Histogram& o) {
-    for (size_t i = 0; i < Buckets.size(); ++i) Buckets[i] += o.Buckets[i];
-    Count += o.Count;
-  }
-  double PercentileUs(double p) const {
-    const uint64_t want = static_cast<uint64_t>(p * static_cast<double>(Count));
-    uint64_t seen = 0;
-    for (size_t i = 0; i < Buckets.size(); ++i) {
-      seen += Buckets[i];
-      if (seen > want) return static_cast<double>(i) * 10.0 + 5.0;
-    }
-    return 0;
-  }
-};
+using Histogram = relay::DurationHistogram;
 
 struct Player final : rooms::ClientListener {
   std::unique_ptr<rooms::NetClient> Client;
@@ -100,6 +83,7 @@ struct PlayerThread {
   std::vector<Player*> Players;
   bool Probes = false;
   uint64_t Sent = 0;
+  Histogram Period;  // from one sweep's start to the next
 
   void Run(const std::atomic<bool>& go, const std::atomic<int64_t>& endNs) {
     while (!go) std::this_thread::yield();
@@ -107,7 +91,11 @@ struct PlayerThread {
     std::array<uint8_t, kMessageBytes> payload{};
     auto nextFrame = Clock::now();
     const int64_t end = endNs;
+    int64_t lastSweep = 0;
     while (NowNs() < end) {
+      const int64_t sweep = NowNs();
+      if (lastSweep != 0) Period.Add(sweep - lastSweep);
+      lastSweep = sweep;
       if (Clock::now() >= nextFrame) {
         nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
         for (Player* p : Players) {
@@ -147,6 +135,8 @@ void BM_RelayFullRooms(benchmark::State& state) {
     config.MaxPeers = gRooms * kPlayers + 16;
     config.Workers = gWorkers;
     config.FlushInterval = gFlushSeconds;
+    config.Timings = gTimings;
+    config.RoundEvents = gRoundEvents;
     relay::RelayServer server(config);
     std::string error;
     if (!server.Open(error)) {
@@ -231,6 +221,7 @@ void BM_RelayFullRooms(benchmark::State& state) {
     state.counters["rooms"] = gRooms;
     state.counters["workers"] = gWorkers;
     state.counters["flush_us"] = gFlushSeconds * 1e6;
+    state.counters["round_events"] = gRoundEvents;
     state.counters["forwarded_per_datagram"] =
         datagramsOut == 0 ? 0.0 : static_cast<double>(forwarded) / static_cast<double>(datagramsOut);
     state.counters["cpu_pct_per_room"] = 100.0 * relayCpu / gSeconds / gRooms;
@@ -245,6 +236,22 @@ void BM_RelayFullRooms(benchmark::State& state) {
     state.counters["latency_p99_us"] = probes.PercentileUs(0.99);
     state.counters["all_p50_us"] = all.PercentileUs(0.5);
     state.counters["all_p99_us"] = all.PercentileUs(0.99);
+    state.counters["probe_sweep_p99_us"] = threads[0].Period.PercentileUs(0.99);
+    if (gTimings) {
+      const relay::RelayTimings t = server.Timings();
+      state.counters["residence_p50_us"] = t.Residence.PercentileUs(0.5);
+      state.counters["residence_p99_us"] = t.Residence.PercentileUs(0.99);
+      state.counters["handover_p99_us"] = t.Handover.PercentileUs(0.99);
+      state.counters["work_p50_us"] = t.Work.PercentileUs(0.5);
+      state.counters["work_p99_us"] = t.Work.PercentileUs(0.99);
+      state.counters["period_p99_us"] = t.Period.PercentileUs(0.99);
+      state.counters["lock_wait_p99_us"] = t.LockWait.PercentileUs(0.99);
+      state.counters["late_wake_p99_us"] = t.LateWake.PercentileUs(0.99);
+      state.counters["full_reads_pct"] =
+          t.Reads == 0 ? 0.0 : 100.0 * static_cast<double>(t.FullReads) / static_cast<double>(t.Reads);
+      state.counters["datagrams_per_read"] =
+          t.Reads == 0 ? 0.0 : static_cast<double>(t.DatagramsRead) / static_cast<double>(t.Reads);
+    }
   }
 }
 BENCHMARK(BM_RelayFullRooms)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -269,6 +276,10 @@ int main(int argc, char** argv) {
       gWorkers = std::clamp(std::atoi(v), 1, relay::MaxWorkers);
     } else if (const char* v = value("--flush_us=")) {
       gFlushSeconds = std::clamp(std::atof(v), 0.0, 100000.0) * 1e-6;
+    } else if (const char* v = value("--round_events=")) {
+      gRoundEvents = std::clamp(std::atoi(v), 0, 1 << 20);
+    } else if (arg == "--timings") {
+      gTimings = true;
     } else if (const char* v = value("--rooms=")) {
       gRooms = std::clamp(std::atoi(v), 1, 200);
     } else if (const char* v = value("--seconds=")) {

@@ -45,6 +45,7 @@ struct RelayServer::PeerState {
   size_t HeldBytes = 0;
   std::chrono::steady_clock::time_point HeldSince{};
   bool InHolding = false;  // listed in its worker's Holding
+  std::vector<int64_t> HeldRead;  // timings on: when each held message was read
 };
 
 // One message to one peer, its bytes in the box's arena.
@@ -74,6 +75,8 @@ constexpr double kRunWait = 0.005;
 
 using Steady = std::chrono::steady_clock;
 
+int64_t SteadyNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count(); }
+
 double SteadySeconds() { return std::chrono::duration<double>(Steady::now().time_since_epoch()).count(); }
 
 double ThreadCpuSeconds() {
@@ -95,18 +98,26 @@ thread_local std::vector<ENetPeer*>* tOversized = nullptr;
 
 // Entries in order over one arena of bytes.
 struct RelayServer::Box {
+  // Timings on: when and by which worker an entry's cause was read (one per entry).
+  struct Stamp {
+    int64_t ReadNs = 0;
+    int32_t From = 0;
+  };
   std::vector<Outgoing> Entries;
   std::vector<uint8_t> Bytes;
+  std::vector<Stamp> Read;
   bool Empty() const { return Entries.empty(); }
   void Clear() {
     Entries.clear();
     Bytes.clear();
+    Read.clear();
   }
   // Moves all of `from` behind what is here; `from` is left empty.
   void Take(Box& from) {
     if (Entries.empty()) {
       std::swap(Entries, from.Entries);
       std::swap(Bytes, from.Bytes);
+      std::swap(Read, from.Read);
     } else {
       const auto base = static_cast<uint32_t>(Bytes.size());
       for (Outgoing e : from.Entries) {
@@ -114,6 +125,7 @@ struct RelayServer::Box {
         Entries.push_back(e);
       }
       Bytes.insert(Bytes.end(), from.Bytes.begin(), from.Bytes.end());
+      Read.insert(Read.end(), from.Read.begin(), from.Read.end());
     }
     from.Clear();
   }
@@ -135,6 +147,7 @@ struct RelayServer::Worker {
     ENetPacket* Packet = nullptr;
   };
   std::vector<Arrival> Arrivals;
+  bool Pending = false;  // ENet may hold events read in an earlier round
   std::vector<ENetPeer*> Oversized;  // announced a packet over ENet's limit this round
   std::vector<int32_t> ToWake;
   double LastTimerCheck = -1e9;
@@ -152,6 +165,11 @@ struct RelayServer::Worker {
 
   std::atomic<uint64_t> Messages{0}, Forwarded{0}, Closed{0}, DatagramsIn{0}, DatagramsOut{0};
   std::atomic<double> Cpu{0};
+
+  // Timings on (RelayConfig::Timings) only.
+  std::unique_ptr<RelayTimings> Timing;
+  int64_t ReadNs = 0;            // when this round's read ended
+  std::vector<int64_t> ToFlush;  // read times of the forwarded messages handed to ENet this round
 };
 
 namespace {
@@ -275,6 +293,7 @@ bool RelayServer::Open(std::string& error) {
   for (auto& w : workers_) {
     w->Staged.resize(workers_.size());
     w->SharedAt.resize(workers_.size());
+    if (config_.Timings) w->Timing = std::make_unique<RelayTimings>();
   }
   lastStatus_ = now();
   return true;
@@ -316,24 +335,38 @@ double RelayServer::secondsToFlush(const Worker& w) const {
 // ENet bundles what is queued for a peer into as few datagrams as fit, at each flush. So
 // everything that has arrived is read first (enet_host_service reads the socket, and
 // enet_host_check_events hands out the rest of what it read), then handled in one go.
+// At most RoundEvents of them, though: the rest waits in ENet for the next round, before the
+// socket is read again.
 void RelayServer::take(Worker& w) {
   w.Arrivals.clear();
   w.Oversized.clear();
   tOversized = &w.Oversized;
   ENetEvent event;
-  int got = enet_host_service(w.Host, &event, 0);
+  int got = w.Pending ? enet_host_check_events(w.Host, &event) : 0;
+  if (got <= 0) got = enet_host_service(w.Host, &event, 0);
   while (got > 0) {
     w.Arrivals.push_back(Worker::Arrival{event.type, event.peer, event.channelID, event.packet});
+    if (config_.RoundEvents > 0 && w.Arrivals.size() >= static_cast<size_t>(config_.RoundEvents)) break;
     got = enet_host_check_events(w.Host, &event);
   }
+  w.Pending = got > 0;
   tOversized = nullptr;
+  if (w.Timing) {
+    w.ReadNs = SteadyNs();
+    const uint64_t read = w.Host->totalReceivedPackets - w.DatagramsIn.load(std::memory_order_relaxed);
+    w.Timing->DatagramsRead += read;
+    if (read > 0) ++w.Timing->Reads;
+    if (read >= 256) ++w.Timing->FullReads;  // ENet reads at most that many in one service
+  }
   w.DatagramsIn.store(w.Host->totalReceivedPackets, std::memory_order_relaxed);
 }
 
 void RelayServer::handle(Worker& w) {
   w.ToWake.clear();
+  const int64_t beforeLock = w.Timing ? SteadyNs() : 0;
   {
     std::lock_guard lock(shared_);
+    if (w.Timing) w.Timing->LockWait.Add(SteadyNs() - beforeLock);
     current_ = &w;
     batchTime_ = now();  // one look at the clock for the whole batch
     for (const Worker::Arrival& a : w.Arrivals) {
@@ -394,6 +427,8 @@ void RelayServer::release(PeerState& p, bool send) {
     if (!send || enet_peer_send(p.Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
   p.Held.clear();
   p.HeldBytes = 0;
+  if (send && p.Owner->Timing) p.Owner->ToFlush.insert(p.Owner->ToFlush.end(), p.HeldRead.begin(), p.HeldRead.end());
+  p.HeldRead.clear();
 }
 
 void RelayServer::drain(Worker& w) {
@@ -414,7 +449,11 @@ void RelayServer::drain(Worker& w) {
       if (shared != nullptr && shared->referenceCount == 0) enet_packet_destroy(shared);
       shared = nullptr;
     };
-    for (const Outgoing& e : w.Sending.Entries) {
+    const int64_t swappedNs = w.Timing ? SteadyNs() : 0;
+    for (size_t i = 0; i < w.Sending.Entries.size(); ++i) {
+      const Outgoing& e = w.Sending.Entries[i];
+      const Box::Stamp read = w.Timing ? w.Sending.Read[i] : Box::Stamp{};
+      if (w.Timing && e.Kind == kUnreliable && read.From != w.Index) w.Timing->Handover.Add(swappedNs - read.ReadNs);
       auto it = w.Index_.find(e.To);
       if (it == w.Index_.end()) continue;  // gone meanwhile
       PeerState& p = *it->second;
@@ -432,6 +471,7 @@ void RelayServer::drain(Worker& w) {
         if (packet == nullptr) continue;
         if (!hold) {
           if (enet_peer_send(p.Peer, wire::UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
+          if (w.Timing) w.ToFlush.push_back(read.ReadNs);
           sent = true;
           continue;
         }
@@ -448,6 +488,7 @@ void RelayServer::drain(Worker& w) {
         }
         p.Held.push_back(packet);
         p.HeldBytes += cost;
+        if (w.Timing) p.HeldRead.push_back(read.ReadNs);
         continue;
       }
       if (!p.Held.empty()) release(p, true);  // they share the report's datagram
@@ -484,6 +525,11 @@ void RelayServer::drain(Worker& w) {
   if (!sent) return;
   enet_host_flush(w.Host);
   w.DatagramsOut.store(w.Host->totalSentPackets, std::memory_order_relaxed);
+  if (w.Timing) {
+    const int64_t flushedNs = SteadyNs();
+    for (int64_t readNs : w.ToFlush) w.Timing->Residence.Add(flushedNs - readNs);
+    w.ToFlush.clear();
+  }
 }
 
 void RelayServer::Poll(uint32_t timeoutMs) {
@@ -494,7 +540,7 @@ void RelayServer::Poll(uint32_t timeoutMs) {
     all.push_back(w.get());
     timeout = std::min(timeout, secondsToFlush(*w));
   }
-  wait(all, timeout);
+  if (std::none_of(all.begin(), all.end(), [](const Worker* w) { return w->Pending; })) wait(all, timeout);
   for (Worker* w : all) {
     take(*w);
     handle(*w);
@@ -504,12 +550,22 @@ void RelayServer::Poll(uint32_t timeoutMs) {
 
 void RelayServer::runWorker(Worker& w, const std::function<bool()>& stop) {
   Worker* const self[] = {&w};
+  int64_t lastStart = 0;
   while (!stop()) {
-    wait(self, std::min(kRunWait, secondsToFlush(w)));
+    const double toFlush = w.Pending ? 0.0 : secondsToFlush(w);
+    const int64_t due = w.Timing && toFlush <= kRunWait ? SteadyNs() + static_cast<int64_t>(toFlush * 1e9) : 0;
+    if (!w.Pending) wait(self, std::min(kRunWait, toFlush));
+    const int64_t start = w.Timing ? SteadyNs() : 0;
     take(w);
     handle(w);
     drain(w);
     w.Cpu.store(ThreadCpuSeconds(), std::memory_order_relaxed);
+    if (w.Timing) {
+      if (due != 0 && start >= due) w.Timing->LateWake.Add(start - due);
+      if (lastStart != 0) w.Timing->Period.Add(start - lastStart);
+      w.Timing->Work.Add(SteadyNs() - start);
+      lastStart = start;
+    }
   }
 }
 
@@ -559,8 +615,13 @@ void RelayServer::gone(Worker& w, ENetPeer* peer) {
   --peerCount_;
 }
 
+void RelayServer::stamp(Box& box) const {
+  if (current_->Timing) box.Read.push_back(Box::Stamp{current_->ReadNs, current_->Index});
+}
+
 void RelayServer::queue(PeerId to, uint8_t kind, std::span<const uint8_t> bytes) {
   Box& box = current_->Staged[static_cast<size_t>(ownerOf(to).Index)];
+  stamp(box);
   box.Entries.push_back(Outgoing{to, kind, static_cast<uint32_t>(box.Bytes.size()), static_cast<uint32_t>(bytes.size())});
   box.Bytes.insert(box.Bytes.end(), bytes.begin(), bytes.end());
 }
@@ -699,6 +760,7 @@ void RelayServer::Reliable(std::span<const PeerId> to, const rooms::RoomReport& 
       box.Bytes.insert(box.Bytes.end(), scratch_.begin(), scratch_.end());
     }
     box.Entries.push_back(Outgoing{id, kReport, at, static_cast<uint32_t>(scratch_.size())});
+    stamp(box);
   }
 }
 
@@ -709,6 +771,7 @@ void RelayServer::Unreliable(PeerId to, uint64_t roomId, int32_t senderActor, st
   box.Bytes.resize(at + length);
   wire::EncodeUnreliableFrom(roomId, senderActor, bytes, std::span<uint8_t>(box.Bytes.data() + at, length));
   box.Entries.push_back(Outgoing{to, kUnreliable, static_cast<uint32_t>(at), static_cast<uint32_t>(length)});
+  stamp(box);
   Bump(current_->Forwarded);
 }
 
@@ -804,6 +867,44 @@ RelayServer::Stats RelayServer::Statistics() const {
     s.CpuSeconds += w->Cpu.load(std::memory_order_relaxed);
   }
   return s;
+}
+
+void DurationHistogram::Add(int64_t ns) {
+  ++Buckets[static_cast<size_t>(std::clamp<int64_t>(ns / 10000, 0, static_cast<int64_t>(Buckets.size()) - 1))];
+  ++Count;
+}
+
+void DurationHistogram::Merge(const DurationHistogram& other) {
+  for (size_t i = 0; i < Buckets.size(); ++i) Buckets[i] += other.Buckets[i];
+  Count += other.Count;
+}
+
+double DurationHistogram::PercentileUs(double p) const {
+  const auto want = static_cast<uint64_t>(p * static_cast<double>(Count));
+  uint64_t seen = 0;
+  for (size_t i = 0; i < Buckets.size(); ++i) {
+    seen += Buckets[i];
+    if (seen > want) return static_cast<double>(i) * 10.0 + 5.0;
+  }
+  return 0;
+}
+
+RelayTimings RelayServer::Timings() const {
+  RelayTimings all;
+  for (const auto& w : workers_) {
+    if (!w->Timing) continue;
+    const RelayTimings& t = *w->Timing;
+    all.Residence.Merge(t.Residence);
+    all.Handover.Merge(t.Handover);
+    all.Work.Merge(t.Work);
+    all.Period.Merge(t.Period);
+    all.LockWait.Merge(t.LockWait);
+    all.LateWake.Merge(t.LateWake);
+    all.Reads += t.Reads;
+    all.FullReads += t.FullReads;
+    all.DatagramsRead += t.DatagramsRead;
+  }
+  return all;
 }
 
 std::string RelayServer::LastCloseReason() const {

@@ -21,6 +21,10 @@
 // Forwarded messages to a peer are held for at most the flush interval, or until they fill a
 // datagram, so that the messages of several arrivals leave together (ENet packs all that is
 // queued for a peer into as few datagrams as fit).
+//
+// A round handles at most RelayConfig::RoundEvents arrivals (what one read brings otherwise: up
+// to 256 datagrams, a couple of milliseconds of work in a burst); the rest waits in ENet for the
+// next round, which reads the socket only once it is all handled.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -53,6 +57,12 @@ struct RelayConfig {
   // datagram (on the steady clock); a datagram's worth goes at once. 0: everything goes out at
   // the end of the round it was made in.
   double FlushInterval = 0;
+  // At most this many of ENet's events (arrivals) are handled in one round, the rest in the
+  // next ones before the socket is read again; 0: all that one read brings (up to 256 datagrams).
+  int32_t RoundEvents = 0;
+  // Times where each forwarded message's time goes inside the relay (RelayServer::Timings); off,
+  // nothing is timed.
+  bool Timings = false;
   // Seconds on a monotonic clock; the steady clock when empty (tests step their own).
   std::function<double()> Clock;
   // A JSON line per room that opens and closes; a status line every StatusInterval.
@@ -76,6 +86,29 @@ constexpr size_t MaxWaitingData = 32 * 8704;
 // A create request is at most this large, so that a full room's snapshot fits one message.
 constexpr size_t MaxCreateBytes = 4096;
 constexpr int32_t MaxWorkers = 64;
+
+// Durations in 10 µs buckets up to 100 ms (the last bucket takes the rest).
+struct DurationHistogram {
+  std::vector<uint64_t> Buckets = std::vector<uint64_t>(10001, 0);
+  uint64_t Count = 0;
+  void Add(int64_t ns);
+  void Merge(const DurationHistogram& other);
+  // The bucket's middle, in microseconds; 0 when empty.
+  double PercentileUs(double p) const;
+};
+
+// Where the time goes on the relay's side (RelayConfig::Timings), on the steady clock.
+struct RelayTimings {
+  DurationHistogram Residence;  // a forwarded message: the read that handed it over to the flush that sent it
+  DurationHistogram Handover;   // the same message for another worker's peer: that read to its worker's outbox swap
+  DurationHistogram Work;       // a worker's round: from the wait's end to its flush
+  DurationHistogram Period;     // from one round's wait end to the next's
+  DurationHistogram LockWait;   // waiting for the shared rules' lock
+  DurationHistogram LateWake;   // a wait for a due flush: how long after the deadline it returned
+  uint64_t Reads = 0;           // rounds that read the socket
+  uint64_t FullReads = 0;       // of those, rounds that stopped at ENet's 256 datagrams (more was waiting)
+  uint64_t DatagramsRead = 0;
+};
 
 class RelayServer final : private rooms::RoomSink {
  public:
@@ -109,6 +142,8 @@ class RelayServer final : private rooms::RoomSink {
   };
   // From any thread.
   Stats Statistics() const;
+  // What the workers timed (RelayConfig::Timings), all together. Not while Run runs.
+  RelayTimings Timings() const;
   // Why the relay last closed a peer (tests, logs).
   std::string LastCloseReason() const;
 
@@ -134,6 +169,7 @@ class RelayServer final : private rooms::RoomSink {
   void closePeer(PeerState& p, const std::string& reason);
   void checkTimers(Worker& w);
   void publish(Worker& from);
+  void stamp(Box& box) const;
   void queue(rooms::PeerId to, uint8_t kind, std::span<const uint8_t> bytes);
   void queueReport(rooms::PeerId to, const rooms::wire::Report& report);
 

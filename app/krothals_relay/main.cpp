@@ -17,7 +17,10 @@ namespace {
 constexpr int kBadInput = 2;
 // Forwarded messages to a peer wait this long at most for more to fill their datagram.
 constexpr double kFlushInterval = 0.0005;
-constexpr int32_t kDefaultWorkers = 2;
+// A round forwards at most this many arrivals before it flushes: a burst of all the rooms' frames
+// goes out in slices instead of after a whole read's work (some 2 ms).
+constexpr int32_t kRoundEvents = 512;
+constexpr int32_t kDefaultWorkers = 4;
 
 volatile std::sig_atomic_t gStop = 0;
 
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   relay::RelayConfig config;
   config.Workers = kDefaultWorkers;
   config.FlushInterval = kFlushInterval;
+  config.RoundEvents = kRoundEvents;
   int32_t port = 0;
   std::string tokenFile;
   bool insecure = false;

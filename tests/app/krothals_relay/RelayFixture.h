@@ -40,7 +40,7 @@ struct RelayFixture {
   std::vector<std::string> roomLog;
 
   explicit RelayFixture(double peerTimeout = 60.0, relay::RateLimits rates = {}, int32_t workers = 1,
-                        double flushInterval = 0) {
+                        double flushInterval = 0, int32_t roundEvents = 0, bool timings = false) {
     relay::RelayConfig config;
     config.BindHost = "127.0.0.1";
     config.Port = 0;
@@ -48,6 +48,8 @@ struct RelayFixture {
     config.PeerTimeout = peerTimeout;
     config.Workers = workers;
     config.FlushInterval = flushInterval;
+    config.RoundEvents = roundEvents;
+    config.Timings = timings;
     config.Clock = [this] { return clock; };
     config.RoomLog = [this](const std::string& line) { roomLog.push_back(line); };
     server = std::make_unique<relay::RelayServer>(config, rates);

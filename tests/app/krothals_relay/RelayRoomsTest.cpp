@@ -89,8 +89,10 @@ class RelayBackend final : public Backend {
  public:
   // Several workers: the peers of a room are spread over sockets that each own theirs, and what
   // one worker's peers make reaches the others' peers through their outboxes. A flush interval
-  // holds forwarded messages back for a moment.
-  explicit RelayBackend(int32_t workers = 1, double flushInterval = 0) : fixture(60.0, {}, workers, flushInterval) {}
+  // holds forwarded messages back for a moment; a bound on a round's events leaves the rest of a
+  // read to the next rounds.
+  explicit RelayBackend(int32_t workers = 1, double flushInterval = 0, int32_t roundEvents = 0, bool timings = false)
+      : fixture(60.0, {}, workers, flushInterval, roundEvents, timings) {}
   std::unique_ptr<Client> NewClient() override { return fixture.NewClient(); }
   void Round() override { fixture.server->Poll(1); }
   int QuietRounds() const override { return 30; }
@@ -218,22 +220,30 @@ TEST(RelayRoomsTest, TheRelayReportsWhatTheHubReportsInTheSameOrder) {
   const struct {
     int32_t workers;
     double flushInterval;
-  } relays[] = {{1, 0}, {3, 0}, {4, 0.002}};
+    int32_t roundEvents = 0;
+    bool timings = false;
+  } relays[] = {{1, 0}, {3, 0}, {4, 0.002}, {3, 0.002, 1, true}};
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
     HubBackend hub;
     const auto expected = RunScenario(hub, s);
     EXPECT_GT(expected[0].size(), 3u);
     for (const auto& r : relays) {
-      SCOPED_TRACE("workers " + std::to_string(r.workers) + ", flush interval " + std::to_string(r.flushInterval));
-      RelayBackend relay(r.workers, r.flushInterval);
+      SCOPED_TRACE("workers " + std::to_string(r.workers) + ", flush interval " + std::to_string(r.flushInterval) +
+                   ", round events " + std::to_string(r.roundEvents));
+      RelayBackend relay(r.workers, r.flushInterval, r.roundEvents, r.timings);
       const auto got = RunScenario(relay, s);
       ASSERT_EQ(expected.size(), got.size());
       for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("peer " + std::to_string(i));
         EXPECT_EQ(got[i], expected[i]);
       }
-      EXPECT_EQ(relay.fixture.server->Statistics().Closed, 0u);
+      const auto stats = relay.fixture.server->Statistics();
+      EXPECT_EQ(stats.Closed, 0u);
+      // Timed: every forwarded message was timed from its read to the flush that sent it.
+      if (r.timings) {
+        EXPECT_EQ(relay.fixture.server->Timings().Residence.Count, stats.Forwarded);
+      }
     }
   }
 }
