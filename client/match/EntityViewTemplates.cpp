@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "Character.h"
 #include "Door.h"
@@ -10,6 +12,7 @@
 #include "MaterialTextureSequencer.h"
 #include "NPC.h"
 #include "PilotClientData.h"
+#include "PilotPresentationTemplates.h"
 #include "Player.h"
 #include "Projectile.h"
 #include "RobotAnimatorSetter.h"
@@ -46,8 +49,18 @@ std::shared_ptr<const render::AnimatorController> Controller(std::string name, c
   auto controller = std::make_shared<render::AnimatorController>();
   controller->Name = std::move(name);
   for (const auto& [param, type] : params) controller->Parameters.push_back({param, type, 0});
-  render::AnimatorController::Layer layer{"Base Layer", {}};
+  render::AnimatorController::Layer layer{"Base Layer", {}, {}};
   for (std::string& state : states) layer.States.push_back({std::move(state), 1.0f});
+  // A model that walks blends between "Idle" and "Walk" by "IsWalking".
+  const auto has = [&](const char* state) {
+    return std::any_of(layer.States.begin(), layer.States.end(), [&](const auto& s) { return s.Name == state; });
+  };
+  const bool walks = std::any_of(params.begin(), params.end(), [](const auto& p) { return std::string_view(p.first) == "IsWalking"; });
+  if (walks && has("Idle") && has("Walk")) {
+    using Mode = render::AnimatorController::Condition::Mode;
+    layer.Transitions.push_back({"Idle", "Walk", {{"IsWalking", Mode::If}}, 0.25f});
+    layer.Transitions.push_back({"Walk", "Idle", {{"IsWalking", Mode::IfNot}}, 0.25f});
+  }
   controller->Layers.push_back(std::move(layer));
   return controller;
 }
@@ -118,7 +131,7 @@ void BuildPilot(engine::GameObject& root, const std::string& name) {
                       {"IsWalking", Bool},      {"IsStunned", Bool},  {"IsAiming", Bool},
                       {"IsActiveRobotSkill", Bool}, {"AttackSpecial", Trigger}, {"SkillOff", Trigger}};
   auto* animator = AddAnimator(root, Controller(name + "_Default", params, {"Idle", "Walk", "Signature"}));
-  root.AddComponent<PilotClientData>()->Animator = animator;
+  AddPilotPresentation(root, name)->Animator = animator;
   auto* setter = root.AddComponent<PilotAnimatorSetter>();
   setter->Animator = animator;
   for (int32_t robot : {101, 102, 103, 104, 105, 106}) {
@@ -295,6 +308,9 @@ void AddEntityViewTemplates(engine::Resources& resources) {
   // Sounds.
   for (const char* path : {"Audios/NPCs/sfx_npc1_shoot", "Audios/NPCs/sfx_npc2_shoot", "Audios/NPCs/sfx_npc3_shoot"})
     resources.AddLoader(path, [] { return std::make_shared<engine::AudioClip>(0.5); });
+
+  // The pilots' effects and sounds.
+  AddPilotPresentationTemplates(resources);
 }
 
 }  // namespace Krothals
