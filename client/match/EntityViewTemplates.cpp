@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "Character.h"
 #include "Door.h"
@@ -10,9 +12,12 @@
 #include "MaterialTextureSequencer.h"
 #include "NPC.h"
 #include "PilotClientData.h"
+#include "PilotPresentationTemplates.h"
 #include "Player.h"
 #include "Projectile.h"
+#include "RobotAnimatorSetter.h"
 #include "RobotClientData.h"
+#include "RobotPresentationTemplates.h"
 #include "SubObject.h"
 #include "Train.h"
 #include "client/shell/AutoDestroyWithLifetime.h"
@@ -44,8 +49,18 @@ std::shared_ptr<const render::AnimatorController> Controller(std::string name, c
   auto controller = std::make_shared<render::AnimatorController>();
   controller->Name = std::move(name);
   for (const auto& [param, type] : params) controller->Parameters.push_back({param, type, 0});
-  render::AnimatorController::Layer layer{"Base Layer", {}};
+  render::AnimatorController::Layer layer{"Base Layer", {}, {}};
   for (std::string& state : states) layer.States.push_back({std::move(state), 1.0f});
+  // A model that walks blends between "Idle" and "Walk" by "IsWalking".
+  const auto has = [&](const char* state) {
+    return std::any_of(layer.States.begin(), layer.States.end(), [&](const auto& s) { return s.Name == state; });
+  };
+  const bool walks = std::any_of(params.begin(), params.end(), [](const auto& p) { return std::string_view(p.first) == "IsWalking"; });
+  if (walks && has("Idle") && has("Walk")) {
+    using Mode = render::AnimatorController::Condition::Mode;
+    layer.Transitions.push_back({"Idle", "Walk", {{"IsWalking", Mode::If}}, 0.25f});
+    layer.Transitions.push_back({"Walk", "Idle", {{"IsWalking", Mode::IfNot}}, 0.25f});
+  }
   controller->Layers.push_back(std::move(layer));
   return controller;
 }
@@ -87,17 +102,18 @@ engine::Template::Builder Effect(float seconds) {
 // The stand-in robot: the joints the views and presentations look for, an animator with the
 // robot's parameters and a body with its own material.
 void BuildRobot(engine::GameObject& root, const std::string& name) {
-  auto* animator = AddAnimator(root, Controller(name + "_Game",
-                                                {{"Attack", Trigger},
-                                                 {"Skill", Trigger},
-                                                 {"AttackSpecial", Trigger},
-                                                 {"SkillOff", Trigger},
-                                                 {"IsWalking", Bool},
-                                                 {"IsAttackAiming", Bool},
-                                                 {"IsStunned", Bool},
-                                                 {"IsActiveSkill", Bool}},
-                                                {"Idle", "Walk", "Signature"}));
-  root.AddComponent<RobotClientData>()->Animator = animator;
+  const Params params{{"Attack", Trigger},   {"Skill", Trigger},          {"AttackSpecial", Trigger},
+                      {"SkillOff", Trigger}, {"IsWalking", Bool},         {"IsAttackAiming", Bool},
+                      {"IsStunned", Bool},   {"IsActiveSkill", Bool}};
+  auto game = Controller(name + "_Game", params, {"Idle", "Walk", "Signature"});
+  auto* animator = AddAnimator(root, game);
+  auto* setter = root.AddComponent<RobotAnimatorSetter>();
+  setter->Animator = animator;
+  setter->GameAnimator = std::move(game);
+  setter->LobbyAnimator = Controller(name + "_Lobby", params, {"Idle", "Walk", "Signature"});
+  auto* presentation = AddRobotPresentation(root, name);
+  presentation->Animator = animator;
+  presentation->SignatureSound = std::make_shared<engine::AudioClip>(1.5);
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   engine::GameObject& rootJoint = Child(root, "root_jnt");
   engine::GameObject& upper = Child(rootJoint, "upperBody_jnt");
@@ -110,11 +126,12 @@ void BuildRobot(engine::GameObject& root, const std::string& name) {
 }
 
 void BuildPilot(engine::GameObject& root, const std::string& name) {
+  // "AttackSpecial" and "SkillOff": the Sniper's siege shot and siege end, which it plays on its rider too.
   const Params params{{"Attack", Trigger},      {"Skill", Trigger},   {"PilotSkill", Trigger},
                       {"IsWalking", Bool},      {"IsStunned", Bool},  {"IsAiming", Bool},
-                      {"IsActiveRobotSkill", Bool}};
+                      {"IsActiveRobotSkill", Bool}, {"AttackSpecial", Trigger}, {"SkillOff", Trigger}};
   auto* animator = AddAnimator(root, Controller(name + "_Default", params, {"Idle", "Walk", "Signature"}));
-  root.AddComponent<PilotClientData>()->Animator = animator;
+  AddPilotPresentation(root, name)->Animator = animator;
   auto* setter = root.AddComponent<PilotAnimatorSetter>();
   setter->Animator = animator;
   for (int32_t robot : {101, 102, 103, 104, 105, 106}) {
@@ -128,7 +145,12 @@ void BuildPilot(engine::GameObject& root, const std::string& name) {
 }
 
 void BuildNPC(engine::GameObject& root, Sim::NPCType type, const std::string& name) {
-  AddAnimator(root, Controller(name, {{"Initialize", Trigger}, {"Attack", Trigger}, {"IsWalking", Bool}, {"IsStunned", Bool}},
+  AddAnimator(root, Controller(name,
+                               {{"Initialize", Trigger},
+                                {"Attack", Trigger},
+                                {"Signature", Trigger},
+                                {"IsWalking", Bool},
+                                {"IsStunned", Bool}},
                                {"Idle", "Walk"}));
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   auto* setter = root.AddComponent<NPCMaterialSetter>();
@@ -281,9 +303,14 @@ void AddEntityViewTemplates(engine::Resources& resources) {
                            Train::kLuggageEffectPath, "Prefabs/Effects/krothalPowerFire_effect", "Prefabs/Effects/boss_fire_effect"})
     resources.AddTemplate(path, Effect(1.5f));
 
+  AddRobotPresentationTemplates(resources);
+
   // Sounds.
   for (const char* path : {"Audios/NPCs/sfx_npc1_shoot", "Audios/NPCs/sfx_npc2_shoot", "Audios/NPCs/sfx_npc3_shoot"})
     resources.AddLoader(path, [] { return std::make_shared<engine::AudioClip>(0.5); });
+
+  // The pilots' effects and sounds.
+  AddPilotPresentationTemplates(resources);
 }
 
 }  // namespace Krothals

@@ -5,14 +5,19 @@
 #include "ControlsLayout.h"
 #include "EmoticonPanel.h"
 #include "EntityViewTemplates.h"
+#include "EventEffectTemplates.h"
+#include "EventsListener.h"
 #include "HudResources.h"
 #include "IngameCamera.h"
 #include "IngameController.h"
+#include "IngameVoiceController.h"
 #include "KillLog.h"
 #include "LocalGameStarter.h"
 #include "MatchConnection.h"
 #include "MiniMap.h"
+#include "RenderCamera.h"
 #include "SocialResources.h"
+#include "UnitRendererTemplates.h"
 #include "client/server/ClientStartup.h"
 #include "client/server/LoadingSceneController.h"
 #include "platform/engine/App.h"
@@ -28,10 +33,12 @@ void SetUpMatch(engine::App& app) {
   AddAimingGuideTemplates(app.Resources());
   AddControlResources(app.Resources());
   AddEntityViewTemplates(app.Resources());
+  AddEventEffectTemplates(app.Resources());
   AddSocialResources(app.Resources());
   AddEntityViewShaders(app);
   RegisterMatchScenes(app.Scenes());
   AddTutorialResources(app.Resources());
+  AddUnitRendererTemplates(app);
 }
 
 void RegisterMatchScenes(engine::SceneManager& scenes) {
@@ -61,6 +68,10 @@ void BuildMatchScene(engine::Scene&) {
   controller->AddComponent<views::EntityViewUpdater>();
   controller->AddComponent<IngameController>()->ThreeDUIRootTransform = threeDUIRoot;
 
+  // Banners, effects and voices for the simulation's events.
+  app.CreateObject("EventsListener")->AddComponent<EventsListener>();
+  app.CreateObject("IngameVoiceController")->AddComponent<IngameVoiceController>();
+
   // The touch controls over the HUD; their controller after the match controller, whose views
   // its after-frame work reads.
   BuildControls(*canvas, *app.CreateObject("LocalInput"));
@@ -69,6 +80,9 @@ void BuildMatchScene(engine::Scene&) {
   // views after the controller has placed them for the frame (both in the late per-frame phase);
   // it also sets the runner's prediction area.
   IngameCamera::Build(*app.CreateObject("IngameCamera"));
+
+  // The result panels' model stage.
+  RenderCamera::Build(*app.CreateObject("RenderCamera"));
 }
 
 }  // namespace Krothals

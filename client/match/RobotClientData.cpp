@@ -1,6 +1,8 @@
 #include "RobotClientData.h"
 
 #include "PilotClientData.h"
+#include "SignatureAudio.h"
+#include "client/shell/SoundManager.h"
 #include "simulation/rules/CharacterRules.h"
 
 namespace Krothals {
@@ -27,10 +29,14 @@ void RobotClientData::OnPlayerEventRobotSkill(engine::Vector3, float) {
   if (render::Animator* animator = Animator.Get()) animator->SetTrigger("Skill");
 }
 
-void RobotClientData::OnSignature(bool) {
-  // The signature sound belongs to the lobby's unit screens, which hand its source on; a match has
-  // no lobby, so only the pose plays here.
+void RobotClientData::OnSignature(bool playSound) {
   if (render::Animator* animator = Animator.Get()) animator->Play("Signature", -1, 0);
+  // The sound belongs to the lobby, which keeps one signature sound playing: without its
+  // controller (a match, a render) there is none.
+  if (!playSound || !SignatureSound || !SignatureAudio::HasLobbyController()) return;
+  SoundManager* sound = SoundManager::Instance();
+  if (!sound) return;
+  SignatureAudio::Hand(sound->PlayEffect(SignatureSound));
 }
 
 void RobotClientData::OnPlayerEvent(Sim::PlayerEventType type, engine::Vector3 position, float angle) {

@@ -30,7 +30,8 @@ class RobotClientData : public engine::Behaviour {
   virtual void OnUpdate(Sim::Frame& frame, const Sim::Player& player, const Sim::Character& character);
   virtual void OnPlayerEventRobotAttack(engine::Vector3 position, float angle);
   virtual void OnPlayerEventRobotSkill(engine::Vector3 position, float angle);
-  // Plays "Signature" from its start.
+  // Plays "Signature" from its start; with `playSound` and a lobby controller registered in
+  // SignatureAudio, also SignatureSound as an effect, whose source goes to the controller.
   virtual void OnSignature(bool playSound);
 
   // RobotAttack and RobotSkill go to their handlers; the others do nothing.

@@ -68,6 +68,12 @@ AnimatorStateInfo Animator::GetCurrentStateInfo(int32_t layer) const {
   return {p.State->Name, p.NormalizedTime, p.State->Length};
 }
 
+AnimatorStateInfo Animator::GetNextStateInfo(int32_t layer) const {
+  if (layer < 0 || static_cast<size_t>(layer) >= layers_.size() || !layers_[static_cast<size_t>(layer)].Next) return {};
+  const Playing& p = layers_[static_cast<size_t>(layer)];
+  return {p.Next->Name, p.NextNormalizedTime, p.Next->Length};
+}
+
 std::vector<std::string> Animator::Triggers() const {
   std::vector<std::string> names;
   for (const auto& call : history_) {
@@ -76,10 +82,61 @@ std::vector<std::string> Animator::Triggers() const {
   return names;
 }
 
+namespace {
+
+void advance(const AnimatorController::State* state, float& normalizedTime, float dt) {
+  if (state && state->Length > 0) normalizedTime += dt / state->Length;
+}
+
+}  // namespace
+
 void Animator::Update() {
   const float dt = static_cast<float>(GetApp().Time().DeltaTime()) * Speed;
-  for (Playing& p : layers_) {
-    if (p.State && p.State->Length > 0) p.NormalizedTime += dt / p.State->Length;
+  for (size_t l = 0; l < layers_.size(); ++l) step(l, dt);
+}
+
+void Animator::step(size_t layer, float dt) {
+  Playing& p = layers_[layer];
+  advance(p.State, p.NormalizedTime, dt);
+  if (p.Next) {
+    advance(p.Next, p.NextNormalizedTime, dt);
+    p.TransitionTime += dt;
+    if (p.TransitionTime < p.TransitionDuration) return;
+    p = Playing{p.Next, p.NextNormalizedTime};
+  }
+  startTransition(layer);
+}
+
+bool Animator::holds(const AnimatorController::Condition& condition) const {
+  const auto it = values_.find(condition.Parameter);
+  if (it == values_.end()) return false;
+  return condition.When == AnimatorController::Condition::Mode::If ? it->second != 0 : it->second == 0;
+}
+
+void Animator::startTransition(size_t layer) {
+  const AnimatorController::Layer& authored = controller_->Layers[layer];
+  Playing& p = layers_[layer];
+  for (const AnimatorController::Transition& t : authored.Transitions) {
+    const bool leaves = t.From.empty() ? !p.State || p.State->Name != t.To : p.State && p.State->Name == t.From;
+    if (!leaves) continue;
+    bool all = true;
+    for (const auto& condition : t.Conditions) all = all && holds(condition);
+    if (!all) continue;
+    const AnimatorController::State* target = nullptr;
+    for (const auto& s : authored.States)
+      if (!target && s.Name == t.To) target = &s;
+    if (!target) continue;
+    // The triggers that let it through are spent.
+    for (const auto& condition : t.Conditions) {
+      for (const auto& parameter : controller_->Parameters)
+        if (parameter.Name == condition.Parameter && parameter.Type == AnimatorController::ParameterType::Trigger)
+          values_[parameter.Name] = 0;
+    }
+    if (t.Duration <= 0)
+      p = Playing{target, 0};
+    else
+      p = Playing{p.State, p.NormalizedTime, target, 0, 0, t.Duration};
+    return;
   }
 }
 

@@ -7,8 +7,14 @@
 // controller, only its parameters hold values: setting another logs a warning (the call is still
 // in History). Without a controller nothing plays and nothing holds a value, silently: models
 // made in tests need no controller for their triggers to be seen. A trigger stays set until
-// ResetTrigger (nothing consumes it headless). Setting a controller starts over from its defaults
-// and each layer's first state.
+// ResetTrigger or until a transition it lets through is taken. Setting a controller starts over
+// from its defaults and each layer's first state.
+//
+// Transitions: once per frame, after the times advance, a layer that is not in a transition takes
+// the first of its controller's transitions that leaves its state and whose conditions hold. The
+// target becomes the layer's next state, from its start, and both advance until the transition's
+// duration has passed (scaled, times Speed); then the next state is the current one. A duration of
+// 0 changes the state at once. Play ends a layer's transition.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +64,9 @@ class Animator : public engine::Behaviour {
   // state logs a warning and changes nothing.
   void Play(std::string_view state, int32_t layer = -1, float normalizedTime = 0);
   AnimatorStateInfo GetCurrentStateInfo(int32_t layer) const;
+  // The state a transition on `layer` is entering; empty when the layer is in none.
+  AnimatorStateInfo GetNextStateInfo(int32_t layer) const;
+  bool IsInTransition(int32_t layer) const { return !GetNextStateInfo(layer).Name.empty(); }
   int32_t LayerCount() const { return static_cast<int32_t>(layers_.size()); }
 
   const std::vector<AnimatorCall>& History() const { return history_; }
@@ -72,7 +81,14 @@ class Animator : public engine::Behaviour {
   struct Playing {
     const AnimatorController::State* State = nullptr;
     float NormalizedTime = 0;
+    const AnimatorController::State* Next = nullptr;  // the transition's target, if any
+    float NextNormalizedTime = 0;
+    float TransitionTime = 0;  // seconds into the transition, times Speed
+    float TransitionDuration = 0;
   };
+  void step(size_t layer, float dt);
+  void startTransition(size_t layer);
+  bool holds(const AnimatorController::Condition& condition) const;
   void setParameter(AnimatorCall::Kind kind, std::string_view name, float value);
   float value(std::string_view name) const;
 

@@ -20,6 +20,7 @@
 #include "client/shell/CommonPopup.h"
 #include "client/server/UserData.h"
 #include "platform/engine/App.h"
+#include "platform/engine/Random.h"
 #include "platform/http/ServerUrl.h"
 #include "platform/rooms/LocalHub.h"
 #include "platform/services/Analytics.h"
@@ -82,6 +83,9 @@ class MatchTest : public servertest::ServerTest {
  protected:
   MatchTest() {
     ForgetMatchState();
+    // Matches draw their seed and bots from the shared random: one sequence for every test, so a
+    // bot's moves never decide whether a test passes.
+    engine::Random::Shared().Seed(20270105);
     Krothals::NetworkSettings settings;
     settings.Application = "krothals-test";
     Krothals::MatchContent::Set(ShippedAssets(), settings);

@@ -81,7 +81,7 @@ std::shared_ptr<const AnimatorController> RobotController() {
   c->Parameters = {{"Attack", AnimatorController::ParameterType::Trigger, 0},
                    {"IsWalking", AnimatorController::ParameterType::Bool, 0},
                    {"IsStunned", AnimatorController::ParameterType::Bool, 1}};
-  c->Layers = {{"Base", {{"Idle", 1}, {"Signature", 2}}}};
+  c->Layers = {{"Base", {{"Idle", 1}, {"Signature", 2}}, {}}};
   return c;
 }
 
@@ -123,6 +123,62 @@ TEST(AnimatorTest, TriggersBoolsAndStatesAreRecordedAndAdvanceWithSpeed) {
   app.Step(kFrame);
   EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo(0).NormalizedTime, 0.5f);
   EXPECT_EQ(animator->GetCurrentStateInfo(3).Name, "");
+}
+
+TEST(AnimatorTest, ATransitionEntersItsTargetAsTheNextStateUntilItsDurationHasPassed) {
+  using Mode = AnimatorController::Condition::Mode;
+  auto c = std::make_shared<AnimatorController>();
+  c->Name = "Pilot";
+  c->Parameters = {{"IsWalking", AnimatorController::ParameterType::Bool, 0},
+                   {"Attack", AnimatorController::ParameterType::Trigger, 0}};
+  c->Layers = {{"Base",
+                {{"Idle", 1}, {"Walk", 0.5f}, {"Attack", 1}},
+                {{"Idle", "Walk", {{"IsWalking", Mode::If}}, 0.25f},
+                 {"Walk", "Idle", {{"IsWalking", Mode::IfNot}}, 0.25f},
+                 {"", "Attack", {{"Attack", Mode::If}}, 0},
+                 {"Attack", "Idle", {{"NoSuchParameter", Mode::IfNot}}, 0}}}};
+  engine::App app{enginetest::ManualConfig()};
+  auto* animator = app.CreateObject("Pilot")->AddComponent<Animator>();
+  animator->SetController(c);
+  app.Step(0.1);
+  EXPECT_FALSE(animator->IsInTransition(0));
+
+  // Entering Walk: the current state stays Idle while the next one runs from its start.
+  animator->SetBool("IsWalking", true);
+  app.Step(0.1);
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Idle"));
+  EXPECT_TRUE(animator->GetNextStateInfo(0).IsName("Walk"));
+  EXPECT_FLOAT_EQ(animator->GetNextStateInfo(0).NormalizedTime, 0);
+  app.Step(0.1);
+  EXPECT_TRUE(animator->GetNextStateInfo(0).IsName("Walk"));
+  EXPECT_FLOAT_EQ(animator->GetNextStateInfo(0).NormalizedTime, 0.2f);  // 0.1 s of a 0.5 s state
+  app.Step(0.2);
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Walk"));
+  EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo(0).NormalizedTime, 0.6f);
+  EXPECT_FALSE(animator->IsInTransition(0));
+  EXPECT_EQ(animator->GetNextStateInfo(0).Name, "");
+
+  // Play ends a transition at once.
+  animator->SetBool("IsWalking", false);
+  app.Step(0.1);
+  EXPECT_TRUE(animator->GetNextStateInfo(0).IsName("Idle"));
+  animator->Play("Walk", 0, 0.3f);
+  EXPECT_FALSE(animator->IsInTransition(0));
+  EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo(0).NormalizedTime, 0.3f);
+
+  // A trigger's transition of duration 0 switches at once and spends the trigger; from any state
+  // it does not enter itself again, and a condition on a missing parameter never holds.
+  animator->SetBool("IsWalking", true);
+  animator->SetTrigger("Attack");
+  app.Step(0.1);
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Attack"));
+  EXPECT_FALSE(animator->IsTriggerSet("Attack"));
+  animator->SetTrigger("Attack");
+  app.Step(0.1);
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Attack"));
+  EXPECT_TRUE(animator->IsTriggerSet("Attack"));
+  EXPECT_FALSE(animator->IsInTransition(0));
+  EXPECT_FALSE(animator->IsInTransition(5));
 }
 
 TEST(MaterialTest, InstancesShadersByNameAndGlobalValues) {
