@@ -8,7 +8,8 @@
 //   GAP(offset, bytes)                 bytes that carry nothing: zeroed, never serialized or hashed
 // SIMKIT_RECORD(Type, LIST, size, seed) expands that one list into the members, the array
 // accessors, the field table (which the layout check compares with the written offsets), the
-// field visitor that serialization uses, and GetHashCode. So a record's layout, encoding, hash and
+// field visitor that serialization uses, the byte runs worked out at compile time that the frame
+// writer's gathers use (AppendRunsAt), and GetHashCode. So a record's layout, encoding, hash and
 // registry entry cannot drift apart.
 #include <algorithm>
 #include <array>

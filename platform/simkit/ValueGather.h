@@ -4,10 +4,9 @@
 // are worked out once from its runs; a copy routine specialised for their number does each value
 // as a fixed sequence of 16-byte loads and stores with no per-run size test. A record gets a
 // routine of its own, its moves' offsets worked out at compile time and compiled in: each move is
-// then one load and one store, with no offsets to fetch. Each move writes a
-// whole MoveBytes and the next one overwrites what lies past its own run, so the output needs
-// MoveBytes of room past the encoded bytes, and the values MoveBytes of readable memory past the
-// last value's end.
+// then one load and one store, with no offsets to fetch. Each move writes a whole MoveBytes and
+// the next one overwrites what lies past its own run, so the output needs MoveBytes of room past
+// the encoded bytes, and the values MoveBytes of readable memory past the last value's end.
 #include <algorithm>
 #include <array>
 #include <cstddef>
