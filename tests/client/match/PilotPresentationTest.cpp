@@ -145,7 +145,7 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     watched = view;
     happenings.clear();
     seen.clear();
-    triggersSeen = view->Pilot()->Animator->Triggers().size();
+    triggersSeen = Triggers().size();
     voiceSeen = false;
     voices->voiceCooltimes[VoiceType::SkillShot] = 0;
     for (engine::GameObject* o : Candidates())
@@ -154,7 +154,7 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
   }
   void Look() {
     const double at = app.Time().TimeSinceStart() - watchStart;
-    const std::vector<std::string> triggers = watched->Pilot()->Animator->Triggers();
+    const std::vector<std::string> triggers = Triggers();
     for (size_t i = triggersSeen; i < triggers.size(); ++i) happenings.push_back({at, "Trigger " + triggers[i]});
     triggersSeen = triggers.size();
     // A pooled copy that went back and came out again counts again.
@@ -178,6 +178,10 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
       happenings.push_back({at, "Voice"});
     }
     happenings.insert(happenings.end(), newEffects.begin(), newEffects.end());
+  }
+  std::vector<std::string> Triggers() const {
+    const render::Animator* animator = watched->Pilot()->Animator.Get();
+    return animator ? animator->Triggers() : std::vector<std::string>{};
   }
   // The objects a sound or an effect of the pilot appears as: the pilot's children and the
   // scene's top-level objects.
@@ -297,6 +301,7 @@ TEST_F(PilotPresentationTest, AStunCutsTheKeptSkillTimeline) {
     Sim::PilotType Pilot;
     double StunAfter;
     std::vector<Happening> Timeline;
+    bool WithAnimator = true;
   };
   const Case cases[] = {
       // Stunned during the 0.65 s wind-up: no second sound and no beam.
@@ -308,19 +313,45 @@ TEST_F(PilotPresentationTest, AStunCutsTheKeptSkillTimeline) {
         {0.1, "Effect eyeBeam_pre(Clone)"}}},
       // Stunned before the fist: no fist.
       {Sim::PilotType::Frank, 0.1, {{0, "Trigger PilotSkill"}, {0, "Sound Audios/Pilots/sfx_skill_frank_Shoot"}, {0, "Voice"}}},
+      // A pilot without an animator is cut all the same.
+      {Sim::PilotType::Frank, 0.1, {{0, "Sound Audios/Pilots/sfx_skill_frank_Shoot"}, {0, "Voice"}}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.Pilot));
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.Pilot)) + (c.WithAnimator ? "" : " without an animator"));
     Player* view = AddPlayer(c.Pilot);
     ASSERT_NE(view, nullptr);
+    if (!c.WithAnimator) view->Pilot()->Animator = nullptr;
     Watch(view);
     Deliver(view, Sim::PlayerEventType::PilotSkill);
     Run(c.StunAfter);
     AddBuff(EntityOf(view), Sim::CharacterBuffType::Stun);
     Run(1.0);
     ExpectHappenings(c.Timeline);
-    EXPECT_TRUE(view->Pilot()->Animator->GetBool("IsStunned"));
+    if (c.WithAnimator) {
+      EXPECT_TRUE(view->Pilot()->Animator->GetBool("IsStunned"));
+    }
   }
+
+  // A second skill takes the kept place without stopping the first: the stun cuts only the
+  // second, and the first's beam still comes.
+  Player* view = AddPlayer(Sim::PilotType::Medusa);
+  ASSERT_NE(view, nullptr);
+  Watch(view);
+  Deliver(view, Sim::PlayerEventType::PilotSkill);
+  Run(0.3);
+  Deliver(view, Sim::PlayerEventType::PilotSkill);
+  Run(0.2);
+  AddBuff(EntityOf(view), Sim::CharacterBuffType::Stun);
+  Run(1.0);
+  ExpectHappenings({{0, "Trigger PilotSkill"},
+                    {0, "Sound Audios/Pilots/sfx_skill_medu_Shoot_01"},
+                    {0, "Voice"},
+                    {0.1, "Effect eyeBeam_pre(Clone)"},
+                    {0.3, "Trigger PilotSkill"},
+                    {0.3, "Sound Audios/Pilots/sfx_skill_medu_Shoot_01"},
+                    {0.4, "Effect eyeBeam_pre(Clone)"},
+                    {0.75, "Sound Audios/Pilots/sfx_skill_medu_Shoot_02"},
+                    {0.75, "Effect eyeBeam_effect(Clone)"}});
 }
 
 TEST_F(PilotPresentationTest, ASnipersRiderGetsOneAttackAndOtherRidersTheirOwnTriggers) {
@@ -376,19 +407,26 @@ TEST_F(PilotPresentationTest, TheWerewolfsOrbsShowItsStacksSpreadEvenlyAndGoOnce
   ExpectNear(copy->Position(), wolf->GetGameObject().Position());
   const EntityRef e = EntityOf(view);
 
+  // Each case starts with every orb turned 33 degrees, so a turn left alone shows.
   struct Case {
-    float SubTime;
+    int64_t RawSubTime;
     std::vector<float> Yaws;  // of the shown orbs, in order
   };
   const Case cases[] = {
-      {2.0f, {0, 120, 240}},
-      {4.0f, {0, 72, 144, 216, 288}},
-      {0.5f, {0}},  // below one stack the orb keeps its turn
+      {FP::FromInt(2).RawValue, {0, 120, 240}},
+      {FP::FromInt(4).RawValue, {0, 72, 144, 216, 288}},
+      {FP::FromFloat(2.5f).RawValue, {0, 120, 240}},  // whole stacks only
+      {FP::FromFloat(0.5f).RawValue, {0}},
+      {FP::RawOne, {0, 180}},      // exactly one stack shows the second orb
+      {FP::RawOne - 1, {0}},       // just under it does not
+      {1, {0}},                    // the smallest SubTime already turns the orbs
+      {0, {33}},                   // none: the first orb shows and keeps its turn
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.SubTime);
+    SCOPED_TRACE(c.RawSubTime);
+    for (engine::GameObject* orb : orbs) orb->SetLocalEulerAngles(engine::Vector3{0, 33, 0});
     RemoveBuff(e, Sim::CharacterBuffType::WerewolfSpecial);
-    AddBuff(e, Sim::CharacterBuffType::WerewolfSpecial, FP::FromFloat(c.SubTime));
+    AddBuff(e, Sim::CharacterBuffType::WerewolfSpecial, FP::FromRaw(c.RawSubTime));
     app.Step(0.25);
     for (size_t i = 0; i < orbs.size(); ++i) {
       EXPECT_EQ(orbs[i]->ActiveSelf(), i < c.Yaws.size()) << i;
@@ -397,6 +435,10 @@ TEST_F(PilotPresentationTest, TheWerewolfsOrbsShowItsStacksSpreadEvenlyAndGoOnce
       }
     }
   }
+
+  // A second bind keeps the one set of orbs.
+  wolf->Initialize(wolf->EntityView(), wolf->Robot());
+  EXPECT_EQ(wolf->SpecialStacks(), orbs);
 
   // The orbs show and hide with the character.
   AddBuff(e, Sim::CharacterBuffType::Disappear);
