@@ -362,11 +362,13 @@ TEST_F(PilotPresentationTest, ASnipersRiderGetsOneAttackAndOtherRidersTheirOwnTr
   ASSERT_NE(marine, nullptr);
   sniper->Pilot()->Animator->ClearHistory();
   marine->Pilot()->Animator->ClearHistory();
+  // The Sniper's siege trigger reaches its rider once too.
   Deliver(sniper, Sim::PlayerEventType::RobotAttack);
+  Deliver(sniper, Sim::PlayerEventType::RobotSkill);
   Deliver(marine, Sim::PlayerEventType::RobotAttack);
   Deliver(marine, Sim::PlayerEventType::RobotSkill);
   Deliver(marine, Sim::PlayerEventType::UseHealKit);
-  EXPECT_EQ(sniper->Pilot()->Animator->Triggers(), std::vector<std::string>{"Attack"});
+  EXPECT_EQ(sniper->Pilot()->Animator->Triggers(), (std::vector<std::string>{"Attack", "Skill"}));
   EXPECT_EQ(marine->Pilot()->Animator->Triggers(), (std::vector<std::string>{"Attack", "Skill"}));
 }
 
