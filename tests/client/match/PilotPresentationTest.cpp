@@ -28,6 +28,7 @@
 #include "client/match/Player.h"
 #include "client/match/SignatureAudio.h"
 #include "client/server/ClientStartup.h"
+#include "client/shell/InstanceManager.h"
 #include "client/shell/SoundManager.h"
 #include "client/shell/SoundObject.h"
 #include "platform/audio/AudioSource.h"
@@ -55,6 +56,11 @@ void ExpectNear(engine::Vector3 actual, engine::Vector3 expected) {
   EXPECT_NEAR(actual.X, expected.X, 1e-3f);
   EXPECT_NEAR(actual.Y, expected.Y, 1e-3f);
   EXPECT_NEAR(actual.Z, expected.Z, 1e-3f);
+}
+
+// A copy from the object pool, not a plain one.
+bool IsPooled(const engine::GameObject* object) {
+  return object->GetComponent<InstanceManager::ManagedInstance>() != nullptr;
 }
 
 // The yaw in degrees in [0, 360).
@@ -283,13 +289,17 @@ TEST_F(PilotPresentationTest, EachPilotSkillPlaysItsTimelineAndOnlyTheViewedPlay
         ExpectNear(fist->Position(), pilot.Position() + PilotClientData_Frank::kFistOffset);
         EXPECT_NEAR(Yaw(fist->EulerAngles()), 90.0f, 0.1f);
         EXPECT_EQ(fist->GetComponent<FollowTarget>()->Target.Get(), &pilot);
-        EXPECT_NE(pilot.Find("franken_electronic_effect(Clone)"), nullptr);
+        engine::GameObject* sparks = pilot.Find("franken_electronic_effect(Clone)");
+        ASSERT_NE(sparks, nullptr);
+        EXPECT_TRUE(IsPooled(sparks));
       }
       if (c.Pilot == Sim::PilotType::Werewolf) {
         engine::GameObject* punch = effects.at("wereWolfSkill_effect(Clone)");
         EXPECT_EQ(punch->Parent(), &pilot);
         ExpectNear(punch->LocalPosition(), engine::Vector3{});
       }
+      // Every skill effect comes from the pool.
+      for (const auto& [name, effect] : effects) EXPECT_TRUE(IsPooled(effect)) << name;
       effects.clear();
     }
   }
@@ -381,6 +391,7 @@ TEST_F(PilotPresentationTest, TheBombersBombIsInItsHandExactlyWhileThePlayerAims
   engine::GameObject* bomb = bomber->Bomb();
   ASSERT_NE(bomb, nullptr);
   EXPECT_EQ(bomb->Parent()->Name(), "elbow_r_jnt");
+  EXPECT_FALSE(IsPooled(bomb));
   ExpectNear(bomb->LocalPosition(), PilotClientData_Bomber::kBombPosition);
   EXPECT_NEAR(bomb->LocalEulerAngles().Z, 59.17f, 0.01f);
   EXPECT_FALSE(bomb->ActiveSelf());
@@ -406,6 +417,7 @@ TEST_F(PilotPresentationTest, TheWerewolfsOrbsShowItsStacksSpreadEvenlyAndGoOnce
   ASSERT_EQ(orbs.size(), 5u);
   engine::GameObject* copy = orbs[0]->Parent();
   EXPECT_EQ(copy->Parent(), nullptr);
+  EXPECT_FALSE(IsPooled(copy));
   ExpectNear(copy->Position(), wolf->GetGameObject().Position());
   const EntityRef e = EntityOf(view);
 
@@ -558,6 +570,7 @@ TEST_F(PilotModelTest, TheSignaturePlaysThePoseTheLobbyEffectOnceAndASoundOnlyFo
     }
     if (hasEffect) {
       ASSERT_NE(effect, nullptr);
+      EXPECT_FALSE(IsPooled(effect));
       EXPECT_EQ(effect->GetComponent<render::ParticleSystem>()->Plays, 1);
     }
 
