@@ -2,6 +2,7 @@
 
 #include <array>
 #include <numbers>
+#include <type_traits>
 
 #include "AlertMessage.h"
 #include "Character.h"
@@ -48,6 +49,40 @@ template <class T>
 T* GetOrAdd(engine::GameObject& object) {
   T* found = object.GetComponent<T>();
   return found ? found : object.AddComponent<T>();
+}
+
+// What a pooled effect's template gave it of a lifetime component, kept the first time an event
+// sets the lifetime: the copy comes back from the pool with the event's lifetime in it.
+template <class LifetimeT>
+class TemplateLifetime : public engine::Behaviour {
+ public:
+  bool FromTemplate = false;
+  float Seconds = 0;
+};
+
+// An event's Time above 0 is the effect's lifetime; Time 0 gives a copy that an earlier event
+// changed its template's own lifetime back, or none when the template has none.
+template <class LifetimeT>
+void SetEventLifetime(engine::GameObject& effect, float time) {
+  LifetimeT* lifetime = effect.GetComponent<LifetimeT>();
+  auto* own = effect.GetComponent<TemplateLifetime<LifetimeT>>();
+  if (time > 0) {
+    if (!own) {
+      own = effect.AddComponent<TemplateLifetime<LifetimeT>>();
+      own->FromTemplate = lifetime != nullptr;
+      own->Seconds = lifetime ? lifetime->Lifetime : 0;
+    }
+    if (!lifetime) lifetime = effect.AddComponent<LifetimeT>();
+    if constexpr (std::is_same_v<LifetimeT, AutoDestroyWithLifetimeInvoke>)
+      lifetime->SetLifeTime(time);
+    else
+      lifetime->Lifetime = time;
+  } else if (own && lifetime) {
+    if (own->FromTemplate)
+      lifetime->Lifetime = own->Seconds;
+    else
+      engine::Destroy(lifetime);  // its pending give-back goes with it
+  }
 }
 
 void PlayEffectSound(const char* path) {
@@ -157,7 +192,7 @@ void EventsListener::OnEffectEvent(const Sim::EventEffectEvent& e) {
     effect->SetPosition(position + entry->Offset);
     const float degrees = FixedPoint::ToFloat(e.Angle) * 180.0f / std::numbers::pi_v<float>;
     effect->SetLocalEulerAngles({0, -degrees, 0});
-    if (time > 0) GetOrAdd<AutoDestroyWithLifetime>(*effect)->Lifetime = time;
+    SetEventLifetime<AutoDestroyWithLifetime>(*effect, time);
     effect->SetActive(true);
     return;
   }
@@ -171,7 +206,7 @@ void EventsListener::OnEffectEvent(const Sim::EventEffectEvent& e) {
     return;
   }
   effect->SetActive(false);
-  if (time > 0) GetOrAdd<AutoDestroyWithLifetimeInvoke>(*effect)->SetLifeTime(time);
+  SetEventLifetime<AutoDestroyWithLifetimeInvoke>(*effect, time);
   if (entry->How == Attachment::Following) {
     effect->SetLocalEulerAngles(entry->Rotation);
     effect->SetActive(true);

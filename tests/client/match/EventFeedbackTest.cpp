@@ -158,7 +158,9 @@ TEST_F(EventFeedbackTest, AlertBannersNameThePlayerTheBotOrNoOne) {
       {Sim::AlertType::MultiKill, bots[1], botName},
       {Sim::AlertType::PickPilotPower, EntityRef::None(), ""},
       {Sim::AlertType::DropShield, bots[1], ""},  // drop banners never carry a name
+      {Sim::AlertType::PickShield, bots[0], ""},  // a bot index past the match's bot names: no name
   };
+  Edit<Sim::Player>(bots[0], [&](auto& p) { p.BotData.BotIndex = static_cast<int32_t>(f.RuntimeConfig().AIName.size()); });
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Type));
     alert->AlertText->Value.clear();
@@ -226,6 +228,10 @@ TEST_F(EventFeedbackTest, PlacedEffectsStandAtTheEventWithTheirOffsetAndTakeALif
   EXPECT_TRUE(tooth->ActiveInHierarchy());
   Steps(2);
   EXPECT_EQ(Pooled("tooth_01_effect"), tooth);
+  // Taken again for an event with Time 0, the copy has the template's lifetime back.
+  Effect(Sim::EffectType::VampireSkillHit, EntityRef::None());
+  ASSERT_EQ(app.FindObject("tooth_01_effect(Clone)"), tooth);
+  EXPECT_FLOAT_EQ(tooth->GetComponent<AutoDestroyWithLifetime>()->CurrentLife(), 1.5f);
 
   // None shows nothing.
   Effect(Sim::EffectType::None, local);
@@ -269,6 +275,11 @@ TEST_F(EventFeedbackTest, AttachedEffectsFollowOrRideTheCharacterAndGoBackToTheP
   EXPECT_TRUE(heart->ActiveInHierarchy());
   Steps(2);
   EXPECT_EQ(Pooled("heart_buff_effect"), heart);
+  // The same copy for an endless buff (Time 0): the earlier event's lifetime is not kept.
+  Effect(Sim::EffectType::SuccubusBuff, enemy);
+  ASSERT_EQ(enemyView->PrefabRoot->Find("heart_buff_effect(Clone)"), heart);
+  Steps(20);
+  EXPECT_TRUE(heart->ActiveInHierarchy());
 
   // A character without a view: the effect goes straight back to the pool.
   Effect(Sim::EffectType::Poison, EntityRef{9999, 1});

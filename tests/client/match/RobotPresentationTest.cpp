@@ -156,6 +156,17 @@ void Mark(engine::App& app, const std::string& path, bool sound = false) {
   });
 }
 
+// The registered template at `path` authored at a local placement of its own.
+void Author(engine::App& app, const std::string& path, engine::Vector3 position, engine::Vector3 rotation) {
+  auto original = app.Resources().Load<engine::Template>(path);
+  ASSERT_NE(original, nullptr) << path;
+  app.Resources().AddTemplate(path, [builder = original->GetBuilder(), position, rotation](engine::GameObject& root) {
+    builder(root);
+    root.SetLocalPosition(position);
+    root.SetLocalEulerAngles(rotation);
+  });
+}
+
 using Timeline = std::vector<std::pair<double, std::string>>;
 
 constexpr double kStep = 1.0 / 1024;  // exact in binary: the clock adds up without drift
@@ -327,6 +338,10 @@ TEST_F(RobotPresentationTest, EveryRobotsAttackAndSkillTimeline) {
 }
 
 TEST_F(RobotPresentationTest, ShotsAndSwingsSitWhereTheirJointsAim) {
+  // Placed effects: what a timeline does not set stays as the effect was authored.
+  const engine::Vector3 muzzle{0.2f, 0, 0.7f}, tilt{0, 0, 30};
+  Author(app, RobotClientData_Sharpshooter::kFireEffectPath, muzzle, {0, 45, 0});
+  Author(app, RobotClientData_Marine::kAttackEffectPath, {1, 2, 3}, tilt);
   StartMatch();
   auto same = [](engine::Quaternion a, engine::Quaternion b) {
     return std::abs(std::abs(a.X * b.X + a.Y * b.Y + a.Z * b.Z + a.W * b.W) - 1) < 1e-4f;
@@ -340,7 +355,17 @@ TEST_F(RobotPresentationTest, ShotsAndSwingsSitWhereTheirJointsAim) {
   ASSERT_TRUE(left && right);
   EXPECT_TRUE(same(left->LocalRotation(), engine::Quaternion::Euler(0, -90, 0)));
   EXPECT_TRUE(same(right->LocalRotation(), engine::Quaternion::Euler(0, -270, 0)));
+  EXPECT_EQ(left->LocalPosition(), muzzle);
+  EXPECT_EQ(right->LocalPosition(), muzzle);
   EXPECT_TRUE(left->ActiveSelf());
+
+  Unit marine = Bind("Marine", bots[0]);
+  journal.Restart();
+  marine.Robot->OnPlayerEventRobotAttack({}, 0);
+  engine::GameObject* splash = journal.Object("effect marineAttack_effect@upperBody_jnt");
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->LocalPosition(), (engine::Vector3{0, -0.6f, 0}));
+  EXPECT_TRUE(same(splash->LocalRotation(), engine::Quaternion::Euler(tilt)));
 
   Unit guardian = Bind("Guardian", bots[0]);
   journal.Restart();
@@ -415,6 +440,28 @@ TEST_F(RobotPresentationTest, AStunCutsTheKeptAttackTimeline) {
   guardian.Robot->OnPlayerEventRobotAttack({}, 0);
   Run(0.8);
   EXPECT_EQ(journal.Take().size(), 4u);
+
+  // A second attack takes the kept place without stopping the first timeline, and a stun cuts
+  // only the kept one: the first attack's second swing (0.63 s) still comes, the second's (0.73 s)
+  // does not.
+  journal.Restart();
+  guardian.Robot->OnPlayerEventRobotAttack({}, 0);
+  Run(0.1);
+  guardian.Robot->OnPlayerEventRobotAttack({}, 0);
+  Run(0.25);
+  AddBuff(bot, Sim::CharacterBuffType::Stun);
+  Update(guardian, bot);
+  Run(0.8);
+  const std::string swing = "effect swing_effect@upperBody_jnt";
+  ExpectTimeline(journal.Take(),
+                 {{0, "trigger Attack"},
+                  {0, "sound sfx_skill_punch"},
+                  {0.1, "trigger Attack"},
+                  {0.1, "sound sfx_skill_punch"},
+                  {0.2, swing},
+                  {0.3, swing},
+                  {0.63, swing}},
+                 "two attacks, then a stun");
 }
 
 TEST_F(RobotPresentationTest, TheCannoneerSettlesAndAnAttackHidesItsAttackUpForASecond) {

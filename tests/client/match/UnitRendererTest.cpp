@@ -170,6 +170,7 @@ TEST_F(UnitRendererTest, TheSingleModelFormTurnsARobotButNotAPilotAndSizesTheSha
 }
 
 TEST_F(UnitRendererTest, ANamedRobotGivesThePilotItsLobbyControllerAndIgnoresDragsAndTaps) {
+  SignedInAccount();  // a Marine selected: the named robot wins, and the pair is not the player's own
   UnitRenderer* renderer = TakeRenderer();
   ASSERT_NE(renderer, nullptr);
   renderer->UnitPosition->SetLocalEulerAngles({0, 75, 0});  // turned by an earlier drag
@@ -196,6 +197,7 @@ TEST_F(UnitRendererTest, ANamedRobotGivesThePilotItsLobbyControllerAndIgnoresDra
 
   EXPECT_FALSE(PlayerRotator::RotateTarget);
   EXPECT_FALSE(renderer->ListensToTaps());
+  EXPECT_EQ(PlayerRotator::OnPlayerClick.Count(), 0);
   Tap();
   EXPECT_EQ(SignaturePlays(AnimatorOf(robot)), 0);
   EXPECT_EQ(SignaturePlays(AnimatorOf(pilot)), 0);
