@@ -89,15 +89,6 @@ render::Animator* AddAnimator(engine::GameObject& object, std::shared_ptr<const 
   return animator;
 }
 
-// An effect that plays once and goes back to the pool (or away) after `seconds`.
-engine::Template::Builder Effect(float seconds) {
-  return [seconds](engine::GameObject& root) {
-    auto* particles = root.AddComponent<render::ParticleSystem>();
-    particles->Loop = false;
-    particles->Duration = seconds;
-    root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
-  };
-}
 
 // The stand-in robot: the joints the views and presentations look for, an animator with the
 // robot's parameters and a body with its own material.
@@ -187,6 +178,17 @@ void BuildCharacterView(engine::GameObject& root) {
 }
 
 }  // namespace
+
+void MakeOneShotEffect(engine::GameObject& root, float seconds) {
+  auto* particles = root.AddComponent<render::ParticleSystem>();
+  particles->Loop = false;
+  particles->Duration = seconds;
+  root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
+}
+
+engine::Template::Builder OneShotEffect(float seconds) {
+  return [seconds](engine::GameObject& root) { MakeOneShotEffect(root, seconds); };
+}
 
 void AddEntityViewShaders(engine::App& app) {
   render::ShaderLibrary& shaders = render::ShaderLibrary::Of(app);
@@ -291,7 +293,7 @@ void AddEntityViewTemplates(engine::Resources& resources) {
   });
 
   // Sub-objects.
-  resources.AddTemplate(std::string(SubObject::kModelPath) + "bomberPassive_effect", Effect(2));
+  resources.AddTemplate(std::string(SubObject::kModelPath) + "bomberPassive_effect", OneShotEffect(2));
   resources.AddTemplate(std::string(SubObject::kModelPath) + "bomberSkill", [](engine::GameObject& root) {
     AddAnimator(root, Controller("bomberSkill", {{"Warning", Trigger}}, {"Idle", "Warning"}));
     AddRenderer<render::MeshRenderer>(Child(root, "mine_geo"), "BomberMine");
@@ -301,7 +303,7 @@ void AddEntityViewTemplates(engine::Resources& resources) {
   // Effects.
   for (const char* path : {Character::kHealEffectPath, Character::kFireDamageEffectPath, Player::kDeadEffectPath,
                            Train::kLuggageEffectPath, "Prefabs/Effects/krothalPowerFire_effect", "Prefabs/Effects/boss_fire_effect"})
-    resources.AddTemplate(path, Effect(1.5f));
+    resources.AddTemplate(path, OneShotEffect(1.5f));
 
   AddRobotPresentationTemplates(resources);
 

@@ -69,7 +69,7 @@ float Yaw(engine::Vector3 euler) {
   return y < -1e-3f ? y + 360.0f : y;
 }
 
-class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::MatchTest {
+class PilotPresentationTest : public matchtest::HeldSoloMatchTest {
  protected:
   // What a presentation did, at a time after the event.
   struct Happening {
@@ -77,34 +77,20 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     std::string What;
   };
 
-  PilotPresentationTest() {
-    SetUpClient(app);
-    SetUpMatch(app);
-    SignedInAccount();
-    SignatureAudio::Clear();
-  }
+  PilotPresentationTest() { SignatureAudio::Clear(); }
   ~PilotPresentationTest() override { SignatureAudio::Clear(); }
 
   void StartMatch() {
-    UserData::IsExcerciseGame = true;
-    app.Scenes().LoadScene("Game");
-    app.Step(1.0 / 60);
-    MatchConnection::Instance()->SetEnabled(false);  // the test holds the run
-    runner = simkit::Runner::Default();
-    ASSERT_NE(runner, nullptr);
-    runner->Update(200.0 / 60);
-    controller = IngameController::Instance();
-    ASSERT_NE(controller, nullptr);
+    LoadHeldSoloMatch();
     voices = IngameVoiceController::Instance();
     ASSERT_NE(voices, nullptr);
     app.Step(0.25);
   }
-  Sim::Frame& Frame() { return static_cast<Sim::Frame&>(runner->VerifiedFrame()); }
-  Sim::Frame& Predicted() { return static_cast<Sim::Frame&>(runner->PredictedFrame()); }
+  Sim::Frame& Frame() { return VerifiedFrame(); }
+  Sim::Frame& Predicted() { return PredictedFrame(); }
   template <class T, class F>
   void Edit(EntityRef e, F change) {
-    change(Frame().Get<T>(e));
-    if (&Predicted() != &Frame()) change(Predicted().Get<T>(e));
+    EditFrames([&](Sim::Frame& frame) { change(frame.Get<T>(e)); });
   }
   void AddBuff(EntityRef e, Sim::CharacterBuffType type, FP subTime = FP{}) {
     for (Sim::Frame* frame : {&Frame(), &Predicted()}) {
@@ -219,8 +205,6 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     return text;
   }
 
-  simkit::Runner* runner = nullptr;
-  IngameController* controller = nullptr;
   IngameVoiceController* voices = nullptr;
   Player* watched = nullptr;
   std::vector<Happening> happenings;
