@@ -101,7 +101,9 @@ void BuildRobot(engine::GameObject& root, const std::string& name) {
   auto* setter = root.AddComponent<RobotAnimatorSetter>();
   setter->Animator = animator;
   setter->GameAnimator = std::move(game);
-  setter->LobbyAnimator = Controller(name + "_Lobby", params, {"Idle", "Walk", "Signature"});
+  Params lobby = params;
+  lobby.emplace_back("Signature", Trigger);  // the result panels' pose
+  setter->LobbyAnimator = Controller(name + "_Lobby", lobby, {"Idle", "Walk", "Signature"});
   auto* presentation = AddRobotPresentation(root, name);
   presentation->Animator = animator;
   presentation->SignatureSound = std::make_shared<engine::AudioClip>(1.5);
@@ -125,12 +127,14 @@ void BuildPilot(engine::GameObject& root, const std::string& name) {
   AddPilotPresentation(root, name)->Animator = animator;
   auto* setter = root.AddComponent<PilotAnimatorSetter>();
   setter->Animator = animator;
+  Params lobby = params;
+  lobby.emplace_back("Signature", Trigger);  // the result panels' pose
   for (int32_t robot : {101, 102, 103, 104, 105, 106}) {
     setter->PilotAnimatorDatas.push_back(
         {static_cast<Sim::RobotType>(robot), Controller(fmt::format("{}_Game_{}", name, robot), params, {"Idle", "Walk", "Signature"}),
-         Controller(fmt::format("{}_Lobby_{}", name, robot), params, {"Idle", "Walk", "Signature"})});
+         Controller(fmt::format("{}_Lobby_{}", name, robot), lobby, {"Idle", "Walk", "Signature"})});
   }
-  setter->PilotOnlyAnimator = Controller(name + "_PilotOnly", params, {"Idle", "Walk", "Signature"});
+  setter->PilotOnlyAnimator = Controller(name + "_PilotOnly", lobby, {"Idle", "Walk", "Signature"});
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   Child(root, "elbow_r_jnt");
 }
