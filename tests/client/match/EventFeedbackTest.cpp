@@ -266,6 +266,39 @@ TEST_F(EventFeedbackTest, AttachedEffectsFollowOrRideTheCharacterAndGoBackToTheP
   EXPECT_EQ(BackgroundMusic::Top()->GetGameObject().Name(), "BGMPowerCrown(Clone)");
 }
 
+TEST_F(EventFeedbackTest, AGivenBackFollowingEffectShowsWithItsNextCharacterOnly) {
+  StartMatch();
+  const EntityRef hidden = bots[0], shown = bots[1];
+  Edit<Sim::Character>(hidden, [](auto& c) { c.BushIndex = 4; });
+  Edit<Sim::Character>(shown, [](auto& c) { c.BushIndex = 0; });
+  Steps(2);
+  Character* hiddenView = controller->EntityViewUpdater->GetView<Character>(hidden);
+  Character* shownView = controller->EntityViewUpdater->GetView<Character>(shown);
+  ASSERT_FALSE(hiddenView->IsVisible());
+  ASSERT_TRUE(shownView->IsVisible());
+
+  // Taken while its character is hidden: hidden at once, then back to the pool after its lifetime.
+  Effect(Sim::EffectType::MedusaPassiveSkill, hidden);
+  engine::GameObject* cobra = app.FindObject("cobra_effect(Clone)");
+  ASSERT_NE(cobra, nullptr);
+  EXPECT_FALSE(cobra->GetComponent<render::ParticleSystem>()->EmissionEnabled);
+  Steps(8);
+  ASSERT_EQ(Pooled("cobra_effect"), cobra);
+
+  // The same copy on a character in view shows, and the first character's changes leave it alone.
+  Effect(Sim::EffectType::MedusaPassiveSkill, shown);
+  ASSERT_TRUE(cobra->ActiveInHierarchy());
+  EXPECT_TRUE(cobra->GetComponent<render::ParticleSystem>()->EmissionEnabled);
+  Edit<Sim::Character>(hidden, [](auto& c) { c.BushIndex = 0; });
+  Steps(2);
+  Edit<Sim::Character>(hidden, [](auto& c) { c.BushIndex = 4; });
+  Steps(2);
+  ASSERT_FALSE(hiddenView->IsVisible());
+  EXPECT_TRUE(cobra->GetComponent<render::ParticleSystem>()->EmissionEnabled);
+  EXPECT_EQ(hiddenView->FollowObjects(), std::vector<engine::GameObject*>{});
+  EXPECT_EQ(shownView->FollowObjects(), std::vector<engine::GameObject*>{cobra});
+}
+
 TEST_F(EventFeedbackTest, VoiceLinesWaitTheirDelayAndCoolDown) {
   StartMatch();
   const auto frank = VoicePaths(Sim::PilotType::Frank);
