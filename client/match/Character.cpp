@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FollowTarget.h"
 #include "IngameController.h"
 #include "Smoothing.h"
 #include "client/server/Constants.h"
@@ -84,7 +85,35 @@ void Character::OnDisable() {
 }
 
 void Character::AddFollowObject(engine::GameObject* object) {
-  if (object) followObjectList.emplace_back(object);
+  if (!object) return;
+  pruneFollowObjects();
+  const bool listed = std::any_of(followObjectList.begin(), followObjectList.end(),
+                                  [&](const engine::Ref<engine::GameObject>& follow) { return follow.Get() == object; });
+  if (!listed) followObjectList.emplace_back(object);
+  Utilities::SetVisible(*object, IsVisible());
+}
+
+std::vector<engine::GameObject*> Character::FollowObjects() {
+  pruneFollowObjects();
+  std::vector<engine::GameObject*> objects;
+  for (const engine::Ref<engine::GameObject>& follow : followObjectList) objects.push_back(follow.Get());
+  return objects;
+}
+
+bool Character::followsThis(const engine::GameObject& object) const {
+  if (!object.ActiveInHierarchy()) return false;
+  const FollowTarget* follow = object.GetComponent<FollowTarget>();
+  if (!follow) return true;
+  const engine::GameObject* target = follow->Target.Get();
+  const engine::GameObject& self = GetGameObject();
+  return target && (target == &self || target->IsDescendantOf(self));
+}
+
+void Character::pruneFollowObjects() {
+  std::erase_if(followObjectList, [&](const engine::Ref<engine::GameObject>& follow) {
+    const engine::GameObject* object = follow.Get();
+    return !object || !followsThis(*object);
+  });
 }
 
 std::vector<render::Animator*> Character::Animators() const {
@@ -178,8 +207,8 @@ void Character::Update() {
     }
     if (OverHeadUI* bar = overHeadUi.Get()) bar->SetVisible(visible);
     if (engine::GameObject* root = PrefabRoot.Get()) Utilities::SetVisible(*root, visible);
-    for (const engine::Ref<engine::GameObject>& follow : followObjectList)
-      if (engine::GameObject* object = follow.Get()) Utilities::SetVisible(*object, visible);
+    pruneFollowObjects();
+    for (const engine::Ref<engine::GameObject>& follow : followObjectList) Utilities::SetVisible(*follow.Get(), visible);
   }
 
   // 8. Ground marker.

@@ -48,8 +48,12 @@ class Character : public engine::Behaviour {
   // The animators of the current model that still exist (a rebuilt model's old ones are gone).
   std::vector<render::Animator*> Animators() const;
 
-  // Shown and hidden together with the character.
+  // Shown and hidden together with the character, and given its visibility at once. An object
+  // stays on the list while it is active and, when it follows a target, follows this character
+  // (a pooled effect given back, or taken again by another character, leaves it).
   void AddFollowObject(engine::GameObject* object);
+  // The follow objects that are still this character's.
+  std::vector<engine::GameObject*> FollowObjects();
   // Takes every animator under the view and the view's renderers (after its model is in place).
   void UpdateReferences();
 
@@ -77,6 +81,10 @@ class Character : public engine::Behaviour {
   engine::Ref<OverHeadUI> overHeadUi;
   engine::Ref<Krothals::Marker> marker;
   engine::Ref<render::ParticleSystem> waveEffect;
+  // Drops the follow objects that are no longer this character's.
+  void pruneFollowObjects();
+  bool followsThis(const engine::GameObject& object) const;
+
   std::vector<engine::Ref<engine::GameObject>> followObjectList;
 };
 

@@ -89,15 +89,6 @@ render::Animator* AddAnimator(engine::GameObject& object, std::shared_ptr<const 
   return animator;
 }
 
-// An effect that plays once and goes back to the pool (or away) after `seconds`.
-engine::Template::Builder Effect(float seconds) {
-  return [seconds](engine::GameObject& root) {
-    auto* particles = root.AddComponent<render::ParticleSystem>();
-    particles->Loop = false;
-    particles->Duration = seconds;
-    root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
-  };
-}
 
 // The stand-in robot: the joints the views and presentations look for, an animator with the
 // robot's parameters and a body with its own material.
@@ -110,7 +101,9 @@ void BuildRobot(engine::GameObject& root, const std::string& name) {
   auto* setter = root.AddComponent<RobotAnimatorSetter>();
   setter->Animator = animator;
   setter->GameAnimator = std::move(game);
-  setter->LobbyAnimator = Controller(name + "_Lobby", params, {"Idle", "Walk", "Signature"});
+  Params lobby = params;
+  lobby.emplace_back("Signature", Trigger);  // the result panels' pose
+  setter->LobbyAnimator = Controller(name + "_Lobby", lobby, {"Idle", "Walk", "Signature"});
   auto* presentation = AddRobotPresentation(root, name);
   presentation->Animator = animator;
   presentation->SignatureSound = std::make_shared<engine::AudioClip>(1.5);
@@ -134,12 +127,14 @@ void BuildPilot(engine::GameObject& root, const std::string& name) {
   AddPilotPresentation(root, name)->Animator = animator;
   auto* setter = root.AddComponent<PilotAnimatorSetter>();
   setter->Animator = animator;
+  Params lobby = params;
+  lobby.emplace_back("Signature", Trigger);  // the result panels' pose
   for (int32_t robot : {101, 102, 103, 104, 105, 106}) {
     setter->PilotAnimatorDatas.push_back(
         {static_cast<Sim::RobotType>(robot), Controller(fmt::format("{}_Game_{}", name, robot), params, {"Idle", "Walk", "Signature"}),
-         Controller(fmt::format("{}_Lobby_{}", name, robot), params, {"Idle", "Walk", "Signature"})});
+         Controller(fmt::format("{}_Lobby_{}", name, robot), lobby, {"Idle", "Walk", "Signature"})});
   }
-  setter->PilotOnlyAnimator = Controller(name + "_PilotOnly", params, {"Idle", "Walk", "Signature"});
+  setter->PilotOnlyAnimator = Controller(name + "_PilotOnly", lobby, {"Idle", "Walk", "Signature"});
   AddRenderer<render::SkinnedMeshRenderer>(Child(root, "body_geo"), name + "_Body");
   Child(root, "elbow_r_jnt");
 }
@@ -187,6 +182,17 @@ void BuildCharacterView(engine::GameObject& root) {
 }
 
 }  // namespace
+
+void MakeOneShotEffect(engine::GameObject& root, float seconds) {
+  auto* particles = root.AddComponent<render::ParticleSystem>();
+  particles->Loop = false;
+  particles->Duration = seconds;
+  root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
+}
+
+engine::Template::Builder OneShotEffect(float seconds) {
+  return [seconds](engine::GameObject& root) { MakeOneShotEffect(root, seconds); };
+}
 
 void AddEntityViewShaders(engine::App& app) {
   render::ShaderLibrary& shaders = render::ShaderLibrary::Of(app);
@@ -291,7 +297,7 @@ void AddEntityViewTemplates(engine::Resources& resources) {
   });
 
   // Sub-objects.
-  resources.AddTemplate(std::string(SubObject::kModelPath) + "bomberPassive_effect", Effect(2));
+  resources.AddTemplate(std::string(SubObject::kModelPath) + "bomberPassive_effect", OneShotEffect(2));
   resources.AddTemplate(std::string(SubObject::kModelPath) + "bomberSkill", [](engine::GameObject& root) {
     AddAnimator(root, Controller("bomberSkill", {{"Warning", Trigger}}, {"Idle", "Warning"}));
     AddRenderer<render::MeshRenderer>(Child(root, "mine_geo"), "BomberMine");
@@ -301,7 +307,7 @@ void AddEntityViewTemplates(engine::Resources& resources) {
   // Effects.
   for (const char* path : {Character::kHealEffectPath, Character::kFireDamageEffectPath, Player::kDeadEffectPath,
                            Train::kLuggageEffectPath, "Prefabs/Effects/krothalPowerFire_effect", "Prefabs/Effects/boss_fire_effect"})
-    resources.AddTemplate(path, Effect(1.5f));
+    resources.AddTemplate(path, OneShotEffect(1.5f));
 
   AddRobotPresentationTemplates(resources);
 

@@ -17,6 +17,10 @@ namespace Krothals {
 
 void AddEntityViewTemplates(engine::Resources& resources);
 
+// A pooled effect that plays once and ends itself (back to the pool, or away) after `seconds`.
+void MakeOneShotEffect(engine::GameObject& root, float seconds);
+engine::Template::Builder OneShotEffect(float seconds);
+
 // The shader of the stand-in models: "_Color" white and "_Flash" black by default. The
 // petrification shader of the character view has the same properties.
 void AddEntityViewShaders(engine::App& app);

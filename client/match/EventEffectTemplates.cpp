@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "EntityViewTemplates.h"
 #include "EventsListener.h"
 #include "IngameVoiceController.h"
 #include "client/shell/AutoDestroyWithLifetime.h"
@@ -26,12 +27,11 @@ bool TakesEventLifetime(Sim::EffectType type) {
 
 engine::Template::Builder EffectBuilder(Sim::EffectType type) {
   return [type](engine::GameObject& root) {
-    auto* particles = root.AddComponent<render::ParticleSystem>();
-    if (TakesEventLifetime(type)) return;
-    const float seconds = type == Sim::EffectType::Poison || type == Sim::EffectType::Slow ? 1.0f : 1.5f;
-    particles->Loop = false;
-    particles->Duration = seconds;
-    root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
+    if (TakesEventLifetime(type)) {
+      root.AddComponent<render::ParticleSystem>();
+      return;
+    }
+    MakeOneShotEffect(root, type == Sim::EffectType::Poison || type == Sim::EffectType::Slow ? 1.0f : 1.5f);
   };
 }
 

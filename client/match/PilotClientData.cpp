@@ -21,14 +21,14 @@ void PilotClientData::Initialize(views::EntityView* view, RobotClientData* robot
 }
 
 void PilotClientData::OnUpdate(Sim::Frame& frame, const Sim::Player&, const Sim::Character& character) {
-  render::Animator* animator = Animator.Get();
-  if (!animator) return;
   const bool stunned = Sim::Characters::IsStunned(frame, character);
-  animator->SetBool("IsStunned", stunned);
   if (stunned && skillCoroutine) {
     StopRoutine(skillCoroutine);
     skillCoroutine = {};
   }
+  render::Animator* animator = Animator.Get();
+  if (!animator) return;
+  animator->SetBool("IsStunned", stunned);
   // Walk sync: a pilot whose animator is entering "Walk" while the robot walks takes the robot's
   // step phase at once, so both step together.
   RobotClientData* robot = robotClientData.Get();

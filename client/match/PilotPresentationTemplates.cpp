@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "EntityViewTemplates.h"
 #include "FollowTarget.h"
 #include "PilotClientData.h"
 #include "PilotClientData_Bomber.h"
@@ -13,7 +14,6 @@
 #include "PilotClientData_Succubus.h"
 #include "PilotClientData_Vampire.h"
 #include "PilotClientData_Werewolf.h"
-#include "client/shell/AutoDestroyWithLifetime.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/render/ParticleSystem.h"
@@ -22,14 +22,6 @@
 namespace Krothals {
 
 namespace {
-
-// A pooled effect that plays once and goes back to the pool (or away) after `seconds`.
-void OneShot(engine::GameObject& root, float seconds) {
-  auto* particles = root.AddComponent<render::ParticleSystem>();
-  particles->Loop = false;
-  particles->Duration = seconds;
-  root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
-}
 
 // A lobby effect: kept on the model, played by its owner.
 void LobbyParticles(engine::GameObject& root) {
@@ -77,10 +69,10 @@ void AddPilotPresentationTemplates(engine::Resources& resources) {
       {PilotClientData_Werewolf::kStackDisappearEffect, 0.5f},
   };
   for (const auto& [path, seconds] : oneShots)
-    resources.AddTemplate(path, [seconds = seconds](engine::GameObject& root) { OneShot(root, seconds); });
+    resources.AddTemplate(path, OneShotEffect(seconds));
   // The fist flies along with the pilot.
   resources.AddTemplate(PilotClientData_Frank::kFistEffect, [](engine::GameObject& root) {
-    OneShot(root, 1.0f);
+    MakeOneShotEffect(root, 1.0f);
     root.AddComponent<FollowTarget>();
   });
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
+#include "EntityViewTemplates.h"
 #include "RobotClientData.h"
 #include "RobotPresentations.h"
-#include "client/shell/AutoDestroyWithLifetime.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioClip.h"
@@ -21,16 +21,6 @@
 namespace Krothals {
 
 namespace {
-
-// A pooled effect that plays once and ends itself after `seconds`.
-engine::Template::Builder OneShotEffect(float seconds) {
-  return [seconds](engine::GameObject& root) {
-    auto* particles = root.AddComponent<render::ParticleSystem>();
-    particles->Loop = false;
-    particles->Duration = seconds;
-    root.AddComponent<AutoDestroyWithLifetime>()->Lifetime = seconds;
-  };
-}
 
 // An effect that stays with the model it is copied under and loops while active.
 void LastingEffect(engine::GameObject& root) { root.AddComponent<render::ParticleSystem>(); }

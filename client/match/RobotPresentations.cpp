@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "Character.h"
 #include "IngameController.h"
 #include "LocalInput.h"
@@ -30,13 +32,14 @@ std::string RandomPick(const char* pattern) {
   return fmt::format(fmt::runtime(pattern), engine::Random::Shared().Range(1, 4));
 }
 
-// A pooled effect under `parent` at the given local placement, switched on.
-engine::GameObject* PlaceEffect(const char* path, engine::GameObject* parent, engine::Vector3 position,
-                                engine::Vector3 rotation) {
+// A pooled effect under `parent`, switched on; the local position and rotation given replace the
+// template's, the others stay as the template has them.
+engine::GameObject* PlaceEffect(const char* path, engine::GameObject* parent, std::optional<engine::Vector3> position,
+                                std::optional<engine::Vector3> rotation) {
   engine::GameObject* effect = TakePooled(path, parent);
   if (!effect) return nullptr;
-  effect->SetLocalPosition(position);
-  effect->SetLocalEulerAngles(rotation);
+  if (position) effect->SetLocalPosition(*position);
+  if (rotation) effect->SetLocalEulerAngles(*rotation);
   effect->SetActive(true);
   return effect;
 }
@@ -78,7 +81,7 @@ engine::Routine RobotClientData_Sharpshooter::attack(RobotClientData_Sharpshoote
   for (int32_t shot = 1; shot <= kShots; ++shot) {
     if (shot > 1) co_await engine::WaitSeconds(kShotInterval);
     const bool left = shot % 2 == 1;
-    PlaceEffect(kFireEffectPath, left ? self->gunLeftJoint.Get() : self->gunRightJoint.Get(), {},
+    PlaceEffect(kFireEffectPath, left ? self->gunLeftJoint.Get() : self->gunRightJoint.Get(), std::nullopt,
                 left ? engine::Vector3{0, -90, 0} : engine::Vector3{0, -270, 0});
   }
 }
@@ -148,9 +151,9 @@ void RobotClientData_Guardian::OnPlayerEventRobotAttack(engine::Vector3 position
 engine::Routine RobotClientData_Guardian::attack(RobotClientData_Guardian* self) {
   PlaySoundIn("Audios/Robots/sfx_skill_punch", self->GetGameObject());
   co_await engine::WaitSeconds(kFirstSwingDelay);
-  PlaceEffect(kSwingEffectPath, self->attackJoint.Get(), {-1.18f, 0.5f, 0.25f}, {90, 0, -160});
+  PlaceEffect(kSwingEffectPath, self->attackJoint.Get(), engine::Vector3{-1.18f, 0.5f, 0.25f}, engine::Vector3{90, 0, -160});
   co_await engine::WaitSeconds(kSecondSwingDelay);
-  PlaceEffect(kSwingEffectPath, self->attackJoint.Get(), {1.18f, 0.5f, 0.25f}, {270, 0, 35});
+  PlaceEffect(kSwingEffectPath, self->attackJoint.Get(), engine::Vector3{1.18f, 0.5f, 0.25f}, engine::Vector3{270, 0, 35});
 }
 
 void RobotClientData_Guardian::OnPlayerEventRobotSkill(engine::Vector3 position, float angle) {
@@ -203,8 +206,8 @@ engine::Routine RobotClientData_Speedster::attack(RobotClientData_Speedster* sel
   PlaySoundIn("Audios/Robots/sfx_skill_machineGun", self->GetGameObject());
   for (int32_t volley = 1; volley <= kVolleys; ++volley) {
     if (volley > 1) co_await engine::WaitSeconds(kVolleyInterval);
-    PlaceEffect(kFireEffectPath, self->gunLeftJoint.Get(), {0, 0, 0.5f}, {});
-    PlaceEffect(kFireEffectPath, self->gunRightJoint.Get(), {0, 0, -0.5f}, {0, -180, 0});
+    PlaceEffect(kFireEffectPath, self->gunLeftJoint.Get(), engine::Vector3{0, 0, 0.5f}, engine::Vector3{});
+    PlaceEffect(kFireEffectPath, self->gunRightJoint.Get(), engine::Vector3{0, 0, -0.5f}, engine::Vector3{0, -180, 0});
   }
 }
 
@@ -257,7 +260,7 @@ void RobotClientData_Marine::OnUpdate(Sim::Frame& frame, const Sim::Player& play
 void RobotClientData_Marine::OnPlayerEventRobotAttack(engine::Vector3 position, float angle) {
   RobotClientData::OnPlayerEventRobotAttack(position, angle);
   PlaySoundIn("Audios/Robots/sfx_skill_marine_Shoot", GetGameObject());
-  PlaceEffect(kAttackEffectPath, upperJoint.Get(), {0, -0.6f, 0}, {});
+  PlaceEffect(kAttackEffectPath, upperJoint.Get(), engine::Vector3{0, -0.6f, 0}, std::nullopt);
 }
 
 void RobotClientData_Marine::OnPlayerEventRobotSkill(engine::Vector3 position, float angle) {

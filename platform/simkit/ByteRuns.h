@@ -34,6 +34,36 @@ void AppendRuns(std::vector<ByteRun>& runs, const T& value, const uint8_t* base)
   }
 }
 
+// The same runs worked out at compile time, into a fixed list (Count past its capacity tells that
+// they did not fit). A record lists its fields' runs through AppendRunsAt, nested records and
+// arrays flattened, as AppendRuns does.
+struct FixedRuns {
+  static constexpr size_t Capacity = 64;
+  ByteRun Runs[Capacity] = {};
+  size_t Count = 0;
+
+  constexpr void Add(size_t offset, size_t size) {
+    if (Count > 0 && Count <= Capacity && Runs[Count - 1].Offset + Runs[Count - 1].Size == offset) {
+      Runs[Count - 1].Size += static_cast<uint32_t>(size);
+    } else {
+      if (Count < Capacity) Runs[Count] = {static_cast<uint32_t>(offset), static_cast<uint32_t>(size)};
+      ++Count;
+    }
+  }
+};
+
+template <class T>
+constexpr void AppendFixedRuns(FixedRuns& runs, size_t at) {
+  if constexpr (IsRecord<T>) {
+    T::AppendRunsAt(runs, at);
+  } else if constexpr (std::is_array_v<T>) {
+    using E = std::remove_extent_t<T>;
+    for (size_t i = 0; i < std::extent_v<T>; ++i) AppendFixedRuns<E>(runs, at + i * sizeof(E));
+  } else {
+    runs.Add(at, sizeof(T));
+  }
+}
+
 template <class R>
 const std::vector<ByteRun>& SerializedRuns() {
   static const std::vector<ByteRun> runs = [] {

@@ -46,7 +46,7 @@ class ComponentRegistry {
     if (ComponentTypeId<T>::Value < 0) {
       ComponentTypeId<T>::Value = static_cast<int32_t>(components_.size());
       components_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>(),
-                            ValueGather(SerializedRuns<T>(), sizeof(T))});
+                            ValueGather::For<T>()});
     }
     return ComponentTypeId<T>::Value;
   }
@@ -56,7 +56,7 @@ class ComponentRegistry {
     if (ListElementTypeId<T>::Value < 0) {
       ListElementTypeId<T>::Value = static_cast<int32_t>(elements_.size());
       elements_.push_back({name, static_cast<int32_t>(sizeof(T)), SerializedRuns<T>(), NamedFieldsOf<T>(),
-                            ValueGather(SerializedRuns<T>(), sizeof(T))});
+                            ValueGather::For<T>()});
     }
     return ListElementTypeId<T>::Value;
   }

@@ -100,6 +100,19 @@ class FrameSerializer {
   }
 
   void Bytes(void* value, size_t size) {
+    // Hashing, a short value that fits goes straight into the buffer: inline, so that a value of
+    // a known size is one store.
+    if (sink_ && size < SinkDirectBytes && used_ + size <= size_) {
+      std::memcpy(data_ + used_, value, size);
+      used_ += size;
+      position_ += size;
+      return;
+    }
+    OtherBytes(value, size);
+  }
+
+ private:
+  [[gnu::noinline]] void OtherBytes(void* value, size_t size) {
     if (sink_) {
       SinkBytes(value, size);
       return;
@@ -117,6 +130,7 @@ class FrameSerializer {
     position_ += size;
   }
 
+ public:
   // Writing: room for the next `size` bytes, to be filled and then committed with Commit(size);
   // null when the stream has failed, reads, or lacks the room (use Bytes then).
   uint8_t* Reserve(size_t size) {

@@ -8,7 +8,8 @@
 //   GAP(offset, bytes)                 bytes that carry nothing: zeroed, never serialized or hashed
 // SIMKIT_RECORD(Type, LIST, size, seed) expands that one list into the members, the array
 // accessors, the field table (which the layout check compares with the written offsets), the
-// field visitor that serialization uses, and GetHashCode. So a record's layout, encoding, hash and
+// field visitor that serialization uses, the byte runs worked out at compile time that the frame
+// writer's gathers use (AppendRunsAt), and GetHashCode. So a record's layout, encoding, hash and
 // registry entry cannot drift apart.
 #include <algorithm>
 #include <array>
@@ -104,6 +105,9 @@ void SerializeRecord(R& record, FrameSerializer& s) {
 #define SIMKIT_INFO_FIELD(offset, Type, Name) ::simkit::FieldInfo{#Name, offsetof(Self, Name), offset, sizeof(Type)},
 #define SIMKIT_INFO_ARRAY(offset, Type, Name, Count) \
   ::simkit::FieldInfo{#Name, offsetof(Self, _##Name##_), offset, sizeof(Type) * (Count)},
+#define SIMKIT_RUNS_FIELD(offset, Type, Name) ::simkit::AppendFixedRuns<Type>(runs, base + offsetof(Self, Name));
+#define SIMKIT_RUNS_ARRAY(offset, Type, Name, Count) \
+  for (size_t i = 0; i < (Count); ++i) ::simkit::AppendFixedRuns<Type>(runs, base + offsetof(Self, _##Name##_) + i * sizeof(Type));
 #define SIMKIT_INFO_GAP(offset, bytes) ::simkit::FieldInfo{"", offsetof(Self, _gap##offset), offset, bytes},
 
 #define SIMKIT_RECORD(RecordType, LIST, Size, Seed)                                        \
@@ -119,6 +123,11 @@ void SerializeRecord(R& record, FrameSerializer& s) {
   static constexpr auto FieldTable() {                                                     \
     using Self = RecordType;                                                               \
     return std::array{LIST(SIMKIT_INFO_FIELD, SIMKIT_INFO_ARRAY, SIMKIT_INFO_GAP)};        \
+  }                                                                                        \
+  template <class Runs>                                                                    \
+  static constexpr void AppendRunsAt(Runs& runs, size_t base) {                            \
+    using Self = RecordType;                                                               \
+    LIST(SIMKIT_RUNS_FIELD, SIMKIT_RUNS_ARRAY, SIMKIT_NOTHING)                             \
   }                                                                                        \
   static void Serialize(RecordType& record, ::simkit::FrameSerializer& s) { ::simkit::SerializeRecord(record, s); } \
   int32_t GetHashCode() const { return static_cast<int32_t>(::simkit::HashRecord(*this)); }

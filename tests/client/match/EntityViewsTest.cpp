@@ -60,41 +60,18 @@ using simkit::FP;
 
 namespace {
 
-class EntityViewsTest : public matchtest::ServerHolder, public matchtest::MatchTest {
+class EntityViewsTest : public matchtest::HeldSoloMatchTest {
  protected:
-  EntityViewsTest() {
-    SetUpClient(app);
-    SetUpMatch(app);
-    SignedInAccount();
-  }
-
   void StartMatch() {
-    UserData::IsExcerciseGame = true;
-    app.Scenes().LoadScene("Game");
-    app.Step(1.0 / 60);
-    MatchConnection::Instance()->SetEnabled(false);  // the test holds the run
-    runner = simkit::Runner::Default();
-    ASSERT_NE(runner, nullptr);
-    runner->Update(200.0 / 60);
-    controller = IngameController::Instance();
-    ASSERT_NE(controller, nullptr);
-    Frame().ForEach<Sim::Player>([&](EntityRef e, Sim::Player& p) {
-      if (p.PlayerRef == simkit::PlayerRef::FromSlot(0))
-        local = e;
-      else
-        bots.push_back(e);
-    });
-    ASSERT_FALSE(local.IsNone());
+    LoadHeldSoloMatch();
     ASSERT_GE(bots.size(), 2u);
     Steps(2);
   }
-  Sim::Frame& Frame() { return static_cast<Sim::Frame&>(runner->VerifiedFrame()); }
-  Sim::Frame& Predicted() { return static_cast<Sim::Frame&>(runner->PredictedFrame()); }
-  // Writes go to both frames, whichever a view is bound to.
+  Sim::Frame& Frame() { return VerifiedFrame(); }
+  Sim::Frame& Predicted() { return PredictedFrame(); }
   template <class T, class F>
   void Edit(EntityRef e, F change) {
-    change(Frame().Get<T>(e));
-    if (&Predicted() != &Frame()) change(Predicted().Get<T>(e));
+    EditFrames([&](Sim::Frame& frame) { change(frame.Get<T>(e)); });
   }
   void Steps(int count, double seconds = 0.25) {
     for (int i = 0; i < count; ++i) app.Step(seconds);
@@ -110,11 +87,6 @@ class EntityViewsTest : public matchtest::ServerHolder, public matchtest::MatchT
     }
     return e;
   }
-
-  simkit::Runner* runner = nullptr;
-  IngameController* controller = nullptr;
-  EntityRef local;
-  std::vector<EntityRef> bots;
 };
 
 TEST_F(EntityViewsTest, PlayersGetTheirRobotWithThePilotOnItsChestAndTheLocalOneIsFollowed) {

@@ -35,43 +35,20 @@ using simkit::FP;
 
 namespace {
 
-class EventFeedbackTest : public matchtest::ServerHolder, public matchtest::MatchTest {
+class EventFeedbackTest : public matchtest::HeldSoloMatchTest {
  protected:
-  EventFeedbackTest() {
-    SetUpClient(app);
-    SetUpMatch(app);
-    SignedInAccount();
-  }
-
+  // The held run makes no events of its own: the test delivers them.
   void StartMatch() {
-    UserData::IsExcerciseGame = true;
-    app.Scenes().LoadScene("Game");
-    app.Step(1.0 / 60);
-    MatchConnection::Instance()->SetEnabled(false);  // the test holds the run: no events of its own
-    runner = simkit::Runner::Default();
-    ASSERT_NE(runner, nullptr);
-    runner->Update(200.0 / 60);
-    controller = IngameController::Instance();
+    LoadHeldSoloMatch();
     voices = IngameVoiceController::Instance();
-    ASSERT_NE(controller, nullptr);
     ASSERT_NE(voices, nullptr);
-    Frame().ForEach<Sim::Player>([&](EntityRef e, Sim::Player& p) {
-      if (p.PlayerRef == simkit::PlayerRef::FromSlot(0))
-        local = e;
-      else
-        bots.push_back(e);
-    });
-    ASSERT_FALSE(local.IsNone());
     ASSERT_GE(bots.size(), 2u);
     Steps(2);
   }
-  Sim::Frame& Frame() { return static_cast<Sim::Frame&>(runner->PredictedFrame()); }
-  // Writes go to both frames, whichever a view is bound to.
+  Sim::Frame& Frame() { return PredictedFrame(); }
   template <class T, class F>
   void Edit(EntityRef e, F change) {
-    change(Frame().Get<T>(e));
-    auto& verified = static_cast<Sim::Frame&>(runner->VerifiedFrame());
-    if (&verified != &Frame()) change(verified.Get<T>(e));
+    EditFrames([&](Sim::Frame& frame) { change(frame.Get<T>(e)); });
   }
   void Steps(int count, double seconds = 0.25) {
     for (int i = 0; i < count; ++i) {
@@ -116,11 +93,7 @@ class EventFeedbackTest : public matchtest::ServerHolder, public matchtest::Matc
     return holder ? holder->Find(std::string(name) + "(Clone)") : nullptr;
   }
 
-  simkit::Runner* runner = nullptr;
-  IngameController* controller = nullptr;
   IngameVoiceController* voices = nullptr;
-  EntityRef local;
-  std::vector<EntityRef> bots;
 
  private:
   void watchSounds() {
@@ -291,6 +264,39 @@ TEST_F(EventFeedbackTest, AttachedEffectsFollowOrRideTheCharacterAndGoBackToTheP
   Effect(Sim::EffectType::PowerCrown, local, 20);
   ASSERT_NE(BackgroundMusic::Top(), nullptr);
   EXPECT_EQ(BackgroundMusic::Top()->GetGameObject().Name(), "BGMPowerCrown(Clone)");
+}
+
+TEST_F(EventFeedbackTest, AGivenBackFollowingEffectShowsWithItsNextCharacterOnly) {
+  StartMatch();
+  const EntityRef hidden = bots[0], shown = bots[1];
+  Edit<Sim::Character>(hidden, [](auto& c) { c.BushIndex = 4; });
+  Edit<Sim::Character>(shown, [](auto& c) { c.BushIndex = 0; });
+  Steps(2);
+  Character* hiddenView = controller->EntityViewUpdater->GetView<Character>(hidden);
+  Character* shownView = controller->EntityViewUpdater->GetView<Character>(shown);
+  ASSERT_FALSE(hiddenView->IsVisible());
+  ASSERT_TRUE(shownView->IsVisible());
+
+  // Taken while its character is hidden: hidden at once, then back to the pool after its lifetime.
+  Effect(Sim::EffectType::MedusaPassiveSkill, hidden);
+  engine::GameObject* cobra = app.FindObject("cobra_effect(Clone)");
+  ASSERT_NE(cobra, nullptr);
+  EXPECT_FALSE(cobra->GetComponent<render::ParticleSystem>()->EmissionEnabled);
+  Steps(8);
+  ASSERT_EQ(Pooled("cobra_effect"), cobra);
+
+  // The same copy on a character in view shows, and the first character's changes leave it alone.
+  Effect(Sim::EffectType::MedusaPassiveSkill, shown);
+  ASSERT_TRUE(cobra->ActiveInHierarchy());
+  EXPECT_TRUE(cobra->GetComponent<render::ParticleSystem>()->EmissionEnabled);
+  Edit<Sim::Character>(hidden, [](auto& c) { c.BushIndex = 0; });
+  Steps(2);
+  Edit<Sim::Character>(hidden, [](auto& c) { c.BushIndex = 4; });
+  Steps(2);
+  ASSERT_FALSE(hiddenView->IsVisible());
+  EXPECT_TRUE(cobra->GetComponent<render::ParticleSystem>()->EmissionEnabled);
+  EXPECT_EQ(hiddenView->FollowObjects(), std::vector<engine::GameObject*>{});
+  EXPECT_EQ(shownView->FollowObjects(), std::vector<engine::GameObject*>{cobra});
 }
 
 TEST_F(EventFeedbackTest, VoiceLinesWaitTheirDelayAndCoolDown) {

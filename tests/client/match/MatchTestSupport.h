@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gameserver_double/GameServerDouble.h"
 #include "client/match/IngameController.h"
@@ -26,6 +27,8 @@
 #include "platform/services/Analytics.h"
 #include "platform/simkit/Runner.h"
 #include "simulation/content/ContentLoader.h"
+#include "simulation/model/Frame.h"
+#include "simulation/model/Player.h"
 #include "simulation/specs/SpawnPositionSpec.h"
 #include "tests/client/server/ServerTestSupport.h"
 #include "tests/simulation/RoomyContent.h"
@@ -149,6 +152,52 @@ class OnlineMatchTest : public MatchTest {
   rooms::LocalHub hub{5};
   services::Analytics analytics;
   Krothals::IngameController* controller = nullptr;
+};
+
+// The exercise match of the "Game" scene, held by the test: its connection is off, so the runner
+// steps only as the test steps the app. The client is set up with the signed-in account.
+class HeldSoloMatchTest : public ServerHolder, public MatchTest {
+ protected:
+  HeldSoloMatchTest() {
+    Krothals::SetUpClient(app);
+    Krothals::SetUpMatch(app);
+    SignedInAccount();
+  }
+
+  // Loads the match and runs it 200 ticks, past its countdown; `local` is slot 0's player and
+  // `bots` the others.
+  void LoadHeldSoloMatch() {
+    Krothals::UserData::IsExcerciseGame = true;
+    app.Scenes().LoadScene("Game");
+    app.Step(1.0 / 60);
+    Krothals::MatchConnection::Instance()->SetEnabled(false);
+    runner = simkit::Runner::Default();
+    ASSERT_NE(runner, nullptr);
+    runner->Update(200.0 / 60);
+    controller = Krothals::IngameController::Instance();
+    ASSERT_NE(controller, nullptr);
+    VerifiedFrame().ForEach<Sim::Player>([&](simkit::EntityRef e, Sim::Player& p) {
+      if (p.PlayerRef == simkit::PlayerRef::FromSlot(0))
+        local = e;
+      else
+        bots.push_back(e);
+    });
+    ASSERT_FALSE(local.IsNone());
+  }
+  Sim::Frame& VerifiedFrame() { return static_cast<Sim::Frame&>(runner->VerifiedFrame()); }
+  Sim::Frame& PredictedFrame() { return static_cast<Sim::Frame&>(runner->PredictedFrame()); }
+  // `change(frame)` on the verified frame and, when it is another, on the predicted one: a view
+  // may be bound to either.
+  template <class F>
+  void EditFrames(F change) {
+    change(VerifiedFrame());
+    if (&PredictedFrame() != &VerifiedFrame()) change(PredictedFrame());
+  }
+
+  simkit::Runner* runner = nullptr;
+  Krothals::IngameController* controller = nullptr;
+  simkit::EntityRef local;
+  std::vector<simkit::EntityRef> bots;
 };
 
 }  // namespace matchtest

@@ -28,6 +28,7 @@
 #include "client/match/Player.h"
 #include "client/match/SignatureAudio.h"
 #include "client/server/ClientStartup.h"
+#include "client/shell/InstanceManager.h"
 #include "client/shell/SoundManager.h"
 #include "client/shell/SoundObject.h"
 #include "platform/audio/AudioSource.h"
@@ -57,13 +58,18 @@ void ExpectNear(engine::Vector3 actual, engine::Vector3 expected) {
   EXPECT_NEAR(actual.Z, expected.Z, 1e-3f);
 }
 
+// A copy from the object pool, not a plain one.
+bool IsPooled(const engine::GameObject* object) {
+  return object->GetComponent<InstanceManager::ManagedInstance>() != nullptr;
+}
+
 // The yaw in degrees in [0, 360).
 float Yaw(engine::Vector3 euler) {
   const float y = std::fmod(euler.Y, 360.0f);
   return y < -1e-3f ? y + 360.0f : y;
 }
 
-class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::MatchTest {
+class PilotPresentationTest : public matchtest::HeldSoloMatchTest {
  protected:
   // What a presentation did, at a time after the event.
   struct Happening {
@@ -71,34 +77,20 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     std::string What;
   };
 
-  PilotPresentationTest() {
-    SetUpClient(app);
-    SetUpMatch(app);
-    SignedInAccount();
-    SignatureAudio::Clear();
-  }
+  PilotPresentationTest() { SignatureAudio::Clear(); }
   ~PilotPresentationTest() override { SignatureAudio::Clear(); }
 
   void StartMatch() {
-    UserData::IsExcerciseGame = true;
-    app.Scenes().LoadScene("Game");
-    app.Step(1.0 / 60);
-    MatchConnection::Instance()->SetEnabled(false);  // the test holds the run
-    runner = simkit::Runner::Default();
-    ASSERT_NE(runner, nullptr);
-    runner->Update(200.0 / 60);
-    controller = IngameController::Instance();
-    ASSERT_NE(controller, nullptr);
+    LoadHeldSoloMatch();
     voices = IngameVoiceController::Instance();
     ASSERT_NE(voices, nullptr);
     app.Step(0.25);
   }
-  Sim::Frame& Frame() { return static_cast<Sim::Frame&>(runner->VerifiedFrame()); }
-  Sim::Frame& Predicted() { return static_cast<Sim::Frame&>(runner->PredictedFrame()); }
+  Sim::Frame& Frame() { return VerifiedFrame(); }
+  Sim::Frame& Predicted() { return PredictedFrame(); }
   template <class T, class F>
   void Edit(EntityRef e, F change) {
-    change(Frame().Get<T>(e));
-    if (&Predicted() != &Frame()) change(Predicted().Get<T>(e));
+    EditFrames([&](Sim::Frame& frame) { change(frame.Get<T>(e)); });
   }
   void AddBuff(EntityRef e, Sim::CharacterBuffType type, FP subTime = FP{}) {
     for (Sim::Frame* frame : {&Frame(), &Predicted()}) {
@@ -145,7 +137,7 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     watched = view;
     happenings.clear();
     seen.clear();
-    triggersSeen = view->Pilot()->Animator->Triggers().size();
+    triggersSeen = Triggers().size();
     voiceSeen = false;
     voices->voiceCooltimes[VoiceType::SkillShot] = 0;
     for (engine::GameObject* o : Candidates())
@@ -154,7 +146,7 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
   }
   void Look() {
     const double at = app.Time().TimeSinceStart() - watchStart;
-    const std::vector<std::string> triggers = watched->Pilot()->Animator->Triggers();
+    const std::vector<std::string> triggers = Triggers();
     for (size_t i = triggersSeen; i < triggers.size(); ++i) happenings.push_back({at, "Trigger " + triggers[i]});
     triggersSeen = triggers.size();
     // A pooled copy that went back and came out again counts again.
@@ -178,6 +170,10 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
       happenings.push_back({at, "Voice"});
     }
     happenings.insert(happenings.end(), newEffects.begin(), newEffects.end());
+  }
+  std::vector<std::string> Triggers() const {
+    const render::Animator* animator = watched->Pilot()->Animator.Get();
+    return animator ? animator->Triggers() : std::vector<std::string>{};
   }
   // The objects a sound or an effect of the pilot appears as: the pilot's children and the
   // scene's top-level objects.
@@ -209,8 +205,6 @@ class PilotPresentationTest : public matchtest::ServerHolder, public matchtest::
     return text;
   }
 
-  simkit::Runner* runner = nullptr;
-  IngameController* controller = nullptr;
   IngameVoiceController* voices = nullptr;
   Player* watched = nullptr;
   std::vector<Happening> happenings;
@@ -279,13 +273,17 @@ TEST_F(PilotPresentationTest, EachPilotSkillPlaysItsTimelineAndOnlyTheViewedPlay
         ExpectNear(fist->Position(), pilot.Position() + PilotClientData_Frank::kFistOffset);
         EXPECT_NEAR(Yaw(fist->EulerAngles()), 90.0f, 0.1f);
         EXPECT_EQ(fist->GetComponent<FollowTarget>()->Target.Get(), &pilot);
-        EXPECT_NE(pilot.Find("franken_electronic_effect(Clone)"), nullptr);
+        engine::GameObject* sparks = pilot.Find("franken_electronic_effect(Clone)");
+        ASSERT_NE(sparks, nullptr);
+        EXPECT_TRUE(IsPooled(sparks));
       }
       if (c.Pilot == Sim::PilotType::Werewolf) {
         engine::GameObject* punch = effects.at("wereWolfSkill_effect(Clone)");
         EXPECT_EQ(punch->Parent(), &pilot);
         ExpectNear(punch->LocalPosition(), engine::Vector3{});
       }
+      // Every skill effect comes from the pool.
+      for (const auto& [name, effect] : effects) EXPECT_TRUE(IsPooled(effect)) << name;
       effects.clear();
     }
   }
@@ -297,6 +295,7 @@ TEST_F(PilotPresentationTest, AStunCutsTheKeptSkillTimeline) {
     Sim::PilotType Pilot;
     double StunAfter;
     std::vector<Happening> Timeline;
+    bool WithAnimator = true;
   };
   const Case cases[] = {
       // Stunned during the 0.65 s wind-up: no second sound and no beam.
@@ -308,19 +307,45 @@ TEST_F(PilotPresentationTest, AStunCutsTheKeptSkillTimeline) {
         {0.1, "Effect eyeBeam_pre(Clone)"}}},
       // Stunned before the fist: no fist.
       {Sim::PilotType::Frank, 0.1, {{0, "Trigger PilotSkill"}, {0, "Sound Audios/Pilots/sfx_skill_frank_Shoot"}, {0, "Voice"}}},
+      // A pilot without an animator is cut all the same.
+      {Sim::PilotType::Frank, 0.1, {{0, "Sound Audios/Pilots/sfx_skill_frank_Shoot"}, {0, "Voice"}}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.Pilot));
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.Pilot)) + (c.WithAnimator ? "" : " without an animator"));
     Player* view = AddPlayer(c.Pilot);
     ASSERT_NE(view, nullptr);
+    if (!c.WithAnimator) view->Pilot()->Animator = nullptr;
     Watch(view);
     Deliver(view, Sim::PlayerEventType::PilotSkill);
     Run(c.StunAfter);
     AddBuff(EntityOf(view), Sim::CharacterBuffType::Stun);
     Run(1.0);
     ExpectHappenings(c.Timeline);
-    EXPECT_TRUE(view->Pilot()->Animator->GetBool("IsStunned"));
+    if (c.WithAnimator) {
+      EXPECT_TRUE(view->Pilot()->Animator->GetBool("IsStunned"));
+    }
   }
+
+  // A second skill takes the kept place without stopping the first: the stun cuts only the
+  // second, and the first's beam still comes.
+  Player* view = AddPlayer(Sim::PilotType::Medusa);
+  ASSERT_NE(view, nullptr);
+  Watch(view);
+  Deliver(view, Sim::PlayerEventType::PilotSkill);
+  Run(0.3);
+  Deliver(view, Sim::PlayerEventType::PilotSkill);
+  Run(0.2);
+  AddBuff(EntityOf(view), Sim::CharacterBuffType::Stun);
+  Run(1.0);
+  ExpectHappenings({{0, "Trigger PilotSkill"},
+                    {0, "Sound Audios/Pilots/sfx_skill_medu_Shoot_01"},
+                    {0, "Voice"},
+                    {0.1, "Effect eyeBeam_pre(Clone)"},
+                    {0.3, "Trigger PilotSkill"},
+                    {0.3, "Sound Audios/Pilots/sfx_skill_medu_Shoot_01"},
+                    {0.4, "Effect eyeBeam_pre(Clone)"},
+                    {0.75, "Sound Audios/Pilots/sfx_skill_medu_Shoot_02"},
+                    {0.75, "Effect eyeBeam_effect(Clone)"}});
 }
 
 TEST_F(PilotPresentationTest, ASnipersRiderGetsOneAttackAndOtherRidersTheirOwnTriggers) {
@@ -331,11 +356,13 @@ TEST_F(PilotPresentationTest, ASnipersRiderGetsOneAttackAndOtherRidersTheirOwnTr
   ASSERT_NE(marine, nullptr);
   sniper->Pilot()->Animator->ClearHistory();
   marine->Pilot()->Animator->ClearHistory();
+  // The Sniper's siege trigger reaches its rider once too.
   Deliver(sniper, Sim::PlayerEventType::RobotAttack);
+  Deliver(sniper, Sim::PlayerEventType::RobotSkill);
   Deliver(marine, Sim::PlayerEventType::RobotAttack);
   Deliver(marine, Sim::PlayerEventType::RobotSkill);
   Deliver(marine, Sim::PlayerEventType::UseHealKit);
-  EXPECT_EQ(sniper->Pilot()->Animator->Triggers(), std::vector<std::string>{"Attack"});
+  EXPECT_EQ(sniper->Pilot()->Animator->Triggers(), (std::vector<std::string>{"Attack", "Skill"}));
   EXPECT_EQ(marine->Pilot()->Animator->Triggers(), (std::vector<std::string>{"Attack", "Skill"}));
 }
 
@@ -348,6 +375,7 @@ TEST_F(PilotPresentationTest, TheBombersBombIsInItsHandExactlyWhileThePlayerAims
   engine::GameObject* bomb = bomber->Bomb();
   ASSERT_NE(bomb, nullptr);
   EXPECT_EQ(bomb->Parent()->Name(), "elbow_r_jnt");
+  EXPECT_FALSE(IsPooled(bomb));
   ExpectNear(bomb->LocalPosition(), PilotClientData_Bomber::kBombPosition);
   EXPECT_NEAR(bomb->LocalEulerAngles().Z, 59.17f, 0.01f);
   EXPECT_FALSE(bomb->ActiveSelf());
@@ -373,22 +401,30 @@ TEST_F(PilotPresentationTest, TheWerewolfsOrbsShowItsStacksSpreadEvenlyAndGoOnce
   ASSERT_EQ(orbs.size(), 5u);
   engine::GameObject* copy = orbs[0]->Parent();
   EXPECT_EQ(copy->Parent(), nullptr);
+  EXPECT_FALSE(IsPooled(copy));
   ExpectNear(copy->Position(), wolf->GetGameObject().Position());
   const EntityRef e = EntityOf(view);
 
+  // Each case starts with every orb turned 33 degrees, so a turn left alone shows.
   struct Case {
-    float SubTime;
+    int64_t RawSubTime;
     std::vector<float> Yaws;  // of the shown orbs, in order
   };
   const Case cases[] = {
-      {2.0f, {0, 120, 240}},
-      {4.0f, {0, 72, 144, 216, 288}},
-      {0.5f, {0}},  // below one stack the orb keeps its turn
+      {FP::FromInt(2).RawValue, {0, 120, 240}},
+      {FP::FromInt(4).RawValue, {0, 72, 144, 216, 288}},
+      {FP::FromFloat(2.5f).RawValue, {0, 120, 240}},  // whole stacks only
+      {FP::FromFloat(0.5f).RawValue, {0}},
+      {FP::RawOne, {0, 180}},      // exactly one stack shows the second orb
+      {FP::RawOne - 1, {0}},       // just under it does not
+      {1, {0}},                    // the smallest SubTime already turns the orbs
+      {0, {33}},                   // none: the first orb shows and keeps its turn
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.SubTime);
+    SCOPED_TRACE(c.RawSubTime);
+    for (engine::GameObject* orb : orbs) orb->SetLocalEulerAngles(engine::Vector3{0, 33, 0});
     RemoveBuff(e, Sim::CharacterBuffType::WerewolfSpecial);
-    AddBuff(e, Sim::CharacterBuffType::WerewolfSpecial, FP::FromFloat(c.SubTime));
+    AddBuff(e, Sim::CharacterBuffType::WerewolfSpecial, FP::FromRaw(c.RawSubTime));
     app.Step(0.25);
     for (size_t i = 0; i < orbs.size(); ++i) {
       EXPECT_EQ(orbs[i]->ActiveSelf(), i < c.Yaws.size()) << i;
@@ -397,6 +433,10 @@ TEST_F(PilotPresentationTest, TheWerewolfsOrbsShowItsStacksSpreadEvenlyAndGoOnce
       }
     }
   }
+
+  // A second bind keeps the one set of orbs.
+  wolf->Initialize(wolf->EntityView(), wolf->Robot());
+  EXPECT_EQ(wolf->SpecialStacks(), orbs);
 
   // The orbs show and hide with the character.
   AddBuff(e, Sim::CharacterBuffType::Disappear);
@@ -514,6 +554,7 @@ TEST_F(PilotModelTest, TheSignaturePlaysThePoseTheLobbyEffectOnceAndASoundOnlyFo
     }
     if (hasEffect) {
       ASSERT_NE(effect, nullptr);
+      EXPECT_FALSE(IsPooled(effect));
       EXPECT_EQ(effect->GetComponent<render::ParticleSystem>()->Plays, 1);
     }
 

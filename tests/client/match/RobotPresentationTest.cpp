@@ -156,17 +156,25 @@ void Mark(engine::App& app, const std::string& path, bool sound = false) {
   });
 }
 
+// The registered template at `path` authored at a local placement of its own.
+void Author(engine::App& app, const std::string& path, engine::Vector3 position, engine::Vector3 rotation) {
+  auto original = app.Resources().Load<engine::Template>(path);
+  ASSERT_NE(original, nullptr) << path;
+  app.Resources().AddTemplate(path, [builder = original->GetBuilder(), position, rotation](engine::GameObject& root) {
+    builder(root);
+    root.SetLocalPosition(position);
+    root.SetLocalEulerAngles(rotation);
+  });
+}
+
 using Timeline = std::vector<std::pair<double, std::string>>;
 
 constexpr double kStep = 1.0 / 1024;  // exact in binary: the clock adds up without drift
 constexpr double kTolerance = 0.01;    // a routine resumes at the first frame at or after its wait
 
-class RobotPresentationTest : public matchtest::ServerHolder, public matchtest::MatchTest {
+class RobotPresentationTest : public matchtest::HeldSoloMatchTest {
  protected:
   RobotPresentationTest() {
-    SetUpClient(app);
-    SetUpMatch(app);
-    SignedInAccount();
     SignatureAudio::Clear();
     for (const char* path :
          {RobotClientData_Sharpshooter::kFireEffectPath, RobotClientData_Sharpshooter::kFootSlideEffectPath,
@@ -185,39 +193,18 @@ class RobotPresentationTest : public matchtest::ServerHolder, public matchtest::
   }
 
   void StartMatch() {
-    UserData::IsExcerciseGame = true;
-    app.Scenes().LoadScene("Game");
-    app.Step(1.0 / 60);
-    MatchConnection::Instance()->SetEnabled(false);  // the test holds the run
-    runner = simkit::Runner::Default();
-    ASSERT_NE(runner, nullptr);
-    runner->Update(200.0 / 60);
-    controller = IngameController::Instance();
-    ASSERT_NE(controller, nullptr);
-    Frame().ForEach<Sim::Player>([&](EntityRef e, Sim::Player& p) {
-      if (p.PlayerRef == simkit::PlayerRef::FromSlot(0))
-        local = e;
-      else
-        bots.push_back(e);
-    });
-    ASSERT_FALSE(local.IsNone());
+    LoadHeldSoloMatch();
     ASSERT_FALSE(bots.empty());
     app.Step(0.25);
     app.Step(0.25);
   }
-  Sim::Frame& Frame() { return static_cast<Sim::Frame&>(runner->VerifiedFrame()); }
-  Sim::Frame& Predicted() { return static_cast<Sim::Frame&>(runner->PredictedFrame()); }
-  // Writes go to both frames, whichever one is read.
-  template <class F>
-  void Edit(F change) {
-    change(Frame());
-    if (&Predicted() != &Frame()) change(Predicted());
-  }
+  Sim::Frame& Frame() { return VerifiedFrame(); }
+  Sim::Frame& Predicted() { return PredictedFrame(); }
   void AddBuff(EntityRef e, Sim::CharacterBuffType type, FP value = {}) {
-    Edit([&](Sim::Frame& f) { ASSERT_TRUE(Sim::Characters::AddBuff(f, e, type, e, simkit::NullableFP{}, value)); });
+    EditFrames([&](Sim::Frame& f) { ASSERT_TRUE(Sim::Characters::AddBuff(f, e, type, e, simkit::NullableFP{}, value)); });
   }
   void RemoveBuff(EntityRef e, Sim::CharacterBuffType type) {
-    Edit([&](Sim::Frame& f) { Sim::Characters::RemoveBuff(f, e, type); });
+    EditFrames([&](Sim::Frame& f) { Sim::Characters::RemoveBuff(f, e, type); });
   }
   views::EntityView* ViewOf(EntityRef e) {
     Player* player = controller->EntityViewUpdater ? controller->EntityViewUpdater->GetView<Player>(e) : nullptr;
@@ -271,10 +258,6 @@ class RobotPresentationTest : public matchtest::ServerHolder, public matchtest::
   }
 
   Journal journal{app};
-  simkit::Runner* runner = nullptr;
-  IngameController* controller = nullptr;
-  EntityRef local;
-  std::vector<EntityRef> bots;
 };
 
 TEST_F(RobotPresentationTest, EveryRobotsAttackAndSkillTimeline) {
@@ -327,6 +310,10 @@ TEST_F(RobotPresentationTest, EveryRobotsAttackAndSkillTimeline) {
 }
 
 TEST_F(RobotPresentationTest, ShotsAndSwingsSitWhereTheirJointsAim) {
+  // Placed effects: what a timeline does not set stays as the effect was authored.
+  const engine::Vector3 muzzle{0.2f, 0, 0.7f}, tilt{0, 0, 30};
+  Author(app, RobotClientData_Sharpshooter::kFireEffectPath, muzzle, {0, 45, 0});
+  Author(app, RobotClientData_Marine::kAttackEffectPath, {1, 2, 3}, tilt);
   StartMatch();
   auto same = [](engine::Quaternion a, engine::Quaternion b) {
     return std::abs(std::abs(a.X * b.X + a.Y * b.Y + a.Z * b.Z + a.W * b.W) - 1) < 1e-4f;
@@ -340,7 +327,17 @@ TEST_F(RobotPresentationTest, ShotsAndSwingsSitWhereTheirJointsAim) {
   ASSERT_TRUE(left && right);
   EXPECT_TRUE(same(left->LocalRotation(), engine::Quaternion::Euler(0, -90, 0)));
   EXPECT_TRUE(same(right->LocalRotation(), engine::Quaternion::Euler(0, -270, 0)));
+  EXPECT_EQ(left->LocalPosition(), muzzle);
+  EXPECT_EQ(right->LocalPosition(), muzzle);
   EXPECT_TRUE(left->ActiveSelf());
+
+  Unit marine = Bind("Marine", bots[0]);
+  journal.Restart();
+  marine.Robot->OnPlayerEventRobotAttack({}, 0);
+  engine::GameObject* splash = journal.Object("effect marineAttack_effect@upperBody_jnt");
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->LocalPosition(), (engine::Vector3{0, -0.6f, 0}));
+  EXPECT_TRUE(same(splash->LocalRotation(), engine::Quaternion::Euler(tilt)));
 
   Unit guardian = Bind("Guardian", bots[0]);
   journal.Restart();
@@ -415,6 +412,28 @@ TEST_F(RobotPresentationTest, AStunCutsTheKeptAttackTimeline) {
   guardian.Robot->OnPlayerEventRobotAttack({}, 0);
   Run(0.8);
   EXPECT_EQ(journal.Take().size(), 4u);
+
+  // A second attack takes the kept place without stopping the first timeline, and a stun cuts
+  // only the kept one: the first attack's second swing (0.63 s) still comes, the second's (0.73 s)
+  // does not.
+  journal.Restart();
+  guardian.Robot->OnPlayerEventRobotAttack({}, 0);
+  Run(0.1);
+  guardian.Robot->OnPlayerEventRobotAttack({}, 0);
+  Run(0.25);
+  AddBuff(bot, Sim::CharacterBuffType::Stun);
+  Update(guardian, bot);
+  Run(0.8);
+  const std::string swing = "effect swing_effect@upperBody_jnt";
+  ExpectTimeline(journal.Take(),
+                 {{0, "trigger Attack"},
+                  {0, "sound sfx_skill_punch"},
+                  {0.1, "trigger Attack"},
+                  {0.1, "sound sfx_skill_punch"},
+                  {0.2, swing},
+                  {0.3, swing},
+                  {0.63, swing}},
+                 "two attacks, then a stun");
 }
 
 TEST_F(RobotPresentationTest, TheCannoneerSettlesAndAnAttackHidesItsAttackUpForASecond) {
@@ -433,7 +452,7 @@ TEST_F(RobotPresentationTest, TheCannoneerSettlesAndAnAttackHidesItsAttackUpForA
 
   auto looks = [&] { return std::pair{cannoneer->skillEffect->ActiveSelf(), cannoneer->passiveEffect->ActiveSelf()}; };
   auto setSubTime = [&](double seconds) {
-    Edit([&](Sim::Frame& f) {
+    EditFrames([&](Sim::Frame& f) {
       Sim::CharacterBuff* buff = nullptr;
       ASSERT_TRUE(Sim::Characters::TryGetBuff(f, f.Get<Sim::Character>(bot), Sim::CharacterBuffType::CannoneerPassive, buff));
       buff->SubTime = FP::FromFloat(static_cast<float>(seconds));
@@ -492,7 +511,7 @@ TEST_F(RobotPresentationTest, TheSpeedstersWheelsTurnOnlyWhileItMoves) {
     const std::string label = std::string(c.dashing ? "dashing" : "not dashing") + " at " + std::to_string(c.velocityX);
     RemoveBuff(bot, Sim::CharacterBuffType::SpeedsterSpecial);
     if (c.dashing) AddBuff(bot, Sim::CharacterBuffType::SpeedsterSpecial);
-    Edit([&](Sim::Frame& f) { f.Get<simkit::PhysicsBody2D>(bot).Velocity = simkit::FPVector2{FP::FromInt(c.velocityX), FP{}}; });
+    EditFrames([&](Sim::Frame& f) { f.Get<simkit::PhysicsBody2D>(bot).Velocity = simkit::FPVector2{FP::FromInt(c.velocityX), FP{}}; });
     for (const auto& wheel : speedster->wheels) wheel->SetLocalRotation(engine::Quaternion::Identity());
     app.Step(1.0 / 64);
     Update(unit, bot);
@@ -512,7 +531,7 @@ TEST_F(RobotPresentationTest, TheSpeedstersWheelsTurnOnlyWhileItMoves) {
 
   // Disabled in the middle of a dash and a volley: the sound goes silent and the volley stops.
   AddBuff(bot, Sim::CharacterBuffType::SpeedsterSpecial);
-  Edit([&](Sim::Frame& f) { f.Get<simkit::PhysicsBody2D>(bot).Velocity = simkit::FPVector2{FP::FromInt(3), FP{}}; });
+  EditFrames([&](Sim::Frame& f) { f.Get<simkit::PhysicsBody2D>(bot).Velocity = simkit::FPVector2{FP::FromInt(3), FP{}}; });
   Update(unit, bot);
   ASSERT_TRUE(speedster->SkillDurationSound->Enabled());
   journal.Restart();
@@ -548,7 +567,7 @@ TEST_F(RobotPresentationTest, TheMarinesAnchorReachesOutAtItsRestingHeightAndThe
   EXPECT_EQ(anchor.LocalPosition(), marine->anchorBasePosition);
 
   for (bool inWater : {true, false}) {
-    Edit([&](Sim::Frame& f) { f.Get<Sim::Character>(bot).InWater = inWater; });
+    EditFrames([&](Sim::Frame& f) { f.Get<Sim::Character>(bot).InWater = inWater; });
     Update(unit, bot);
     for (const auto& water : marine->waterEffects) EXPECT_EQ(water->EmissionEnabled, inWater);
   }

@@ -19,6 +19,7 @@
 #include "client/match/RobotAnimatorSetter.h"
 #include "client/match/RobotClientData.h"
 #include "client/match/SignatureAudio.h"
+#include "platform/engine/Log.h"
 #include "client/match/UnitRenderer.h"
 #include "client/server/Constants.h"
 #include "client/server/Utilities.h"
@@ -295,8 +296,11 @@ TEST_F(RenderCameraTest, PairsFillSlotsAtZeroThenHundredAndStartOverAtZeroAfterD
     EXPECT_EQ(stage->SlotTexture(slot)->Depth, 0);
   }
 
+  engine::LogCapture log;
   stage->SetRenderCamera(Sim::PilotType::Medusa, 310011, Sim::RobotType::Sharpshooter, 311011, "Signature");
   stage->SetRenderCamera(Sim::PilotType::Frank, 0, Sim::RobotType::Marine, 0);
+  // The lobby controllers know the pose's trigger.
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning), std::vector<std::string>{});
   EXPECT_EQ(stage->RenderIndex(), 2);
   std::vector<engine::GameObject*> models = Models();
   ASSERT_EQ(models.size(), 2u);
