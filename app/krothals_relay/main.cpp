@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBadInput = 2;
 // Forwarded messages to a peer wait this long at most for more to fill their datagram.
-constexpr double kFlushInterval = 0.0005;
+constexpr double kFlushInterval = 0.001;
 // A round forwards at most this many arrivals before it flushes: a burst of all the rooms' frames
 // goes out in slices instead of after a whole read's work (some 2 ms).
 constexpr int32_t kRoundEvents = 512;
